@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <QString>
+
+class Exception;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class TApplicationEvents;
+class TCoolTrayIcon;
+class TGridView;
+class TMemo;
+class TOrvex;
+class TProgressBar;
+
+// The main window "Cihaz Test": the call log grid, the message panel, the device status and the
+// signal meters, the menus and the tray icon. Its handlers live with the subsystem that owns them:
+// the call log and device status handlers in monitor/, the rest in app/.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QTimer* Timer1;
+    TApplicationEvents* ApplicationEvents1;
+    QMenu* PopupMenu1;
+    QAction* Listeyisil1;
+    QTimer* Timer2;
+    TCoolTrayIcon* TrayIcon1;
+    QAction* ki1;
+    QGroupBox* GroupBox4;
+    TMemo* Memo2;
+    QGroupBox* tek;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label15;
+    TProgressBar* ProgressBar1;
+    TProgressBar* ProgressBar2;
+    TProgressBar* ProgressBar3;
+    TProgressBar* ProgressBar4;
+    TMemo* tempMemo;
+    QGroupBox* GroupBox2;
+    QLabel* Label9;
+    QLabel* Label22;
+    QLabel* Label5;
+    QLabel* Label24;
+    QLabel* Label25;
+    TOrvex* Orvex1;
+    TGridView* GridView1;
+    QMenuBar* MainMenu1;
+    QAction* BalantKlavuzu1;
+    QAction* Yardm1;
+    QAction* Ayar1;
+
+    void Orvex1CallerID(QObject* ASender, const QString& DeviceID, const QString& Line,
+                        const QString& PhoneNumber, const QString& DateTime,
+                        const QString& OtherText);
+    void Orvex1SignalA(QObject* ASender, const QString& Level1, const QString& Level2,
+                       const QString& Level3, const QString& Level4, const QString& Level5,
+                       const QString& Level6, const QString& Level7, const QString& Level8);
+    void Timer1Timer(QObject* Sender);
+    void ApplicationEvents1Exception(QObject* Sender, const Exception& E);
+    void Listeyisil1Click(QObject* Sender);
+    void Timer2Timer(QObject* Sender);
+    void Memo2Change(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void ki1Click(QObject* Sender);
+    void BalantKlavuzu1Click(QObject* Sender);
+    void Yardm1Click(QObject* Sender);
+    void Ayar1Click(QObject* Sender);
+
+    // Replaces the panel's whole text by tempMemo's (the panel's default text).
+    void restorePanelDefaultText();
+    // Clears the grid, restores the panel, sets the call counter to 0 and Label5 to "0".
+    void resetCallLog();
+    // Sets the call counter to 0 and Label5 to "0"; the grid is left as it is.
+    void zeroCallCounter();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void createComponents();
+    void bindHandlers();
+
+    bool m_placed = false;
+};
+
+extern TForm1* Form1;

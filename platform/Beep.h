@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+// A synchronous tone through ALSA's default device: returns when the tone has ended. Where there is
+// no sound device it returns at once and says nothing.
+void Beep(int frequencyHz, int durationMs);
+
+namespace beep {
+// A seam for tests: while set, Beep() calls it instead of playing.
+using Sink = std::function<void(int frequencyHz, int durationMs)>;
+void setSink(Sink sink);
+} // namespace beep

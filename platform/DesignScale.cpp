@@ -1,0 +1,63 @@
+#include "platform/DesignScale.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+#include <optional>
+
+namespace designscale {
+
+namespace {
+
+std::optional<double>& pinned() {
+    static std::optional<double> value;
+    return value;
+}
+
+QString substitute(const QString& face) {
+    // No metric match for these exists here; Liberation Sans is the nearest face.
+    if (face == u"MS Sans Serif" || face == u"Default")
+        return QStringLiteral("Liberation Sans");
+    if (face == u"Arial")
+        return QStringLiteral("Liberation Sans");
+    if (face == u"Arial Narrow")
+        return QStringLiteral("Liberation Sans Narrow");
+    return face;
+}
+
+} // namespace
+
+double factor() {
+    if (pinned())
+        return *pinned();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() / DesignPixelsPerInch : 1.0;
+}
+
+void setFactor(double value) { pinned() = value; }
+
+int scaled(int designValue) { return static_cast<int>(std::lround(designValue * factor())); }
+
+QRect scaled(const QRect& r) { return {scaled(r.x()), scaled(r.y()), scaled(r.width()), scaled(r.height())}; }
+
+QSize scaled(const QSize& s) { return {scaled(s.width()), scaled(s.height())}; }
+
+QFont designFont(const QString& face, int height, int style) {
+    QFont font(substitute(face));
+    font.setBold(style & Bold);
+    font.setItalic(style & Italic);
+    if (height < 0) {
+        font.setPixelSize(std::max(1, scaled(-height)));
+    } else if (height > 0) {
+        // A positive height is the cell height, internal leading included.
+        const int cell = std::max(1, scaled(height));
+        font.setPixelSize(cell);
+        const int measured = QFontMetrics(font).height();
+        font.setPixelSize(std::max(1, cell * cell / std::max(1, measured)));
+    }
+    return font;
+}
+
+} // namespace designscale

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// A notification-area icon: a popup menu on the right button only, no tooltip, and balloon
+// notices. Title and body always reach the user as plain text.
+class TCoolTrayIcon : public QObject {
+    Q_OBJECT
+public:
+    enum BalloonIcon { bitNone = 0, bitInfo = 1, bitWarning = 2, bitError = 3 };
+
+    explicit TCoolTrayIcon(QObject* parent = nullptr);
+    ~TCoolTrayIcon() override;
+
+    void setIcon(const QIcon& icon);
+    void setPopupMenu(QMenu* menu);
+    void setIconVisible(bool visible);
+    bool isIconVisible() const;
+
+    // Removes any balloon shown, then shows title (cut to 63 characters) and body (cut to 255) for
+    // seconds × 1000 ms. An empty body only removes the balloon. Returns whether it was asked for.
+    bool ShowBalloonHint(const QString& title, const QString& body, BalloonIcon icon, int seconds);
+
+    struct BalloonRequest {
+        QString title;
+        QString body;
+        BalloonIcon icon;
+        int milliseconds;
+    };
+    // A seam for tests: while set, balloon requests go here instead of to the notification area.
+    using BalloonSink = std::function<void(const BalloonRequest&)>;
+    static void setBalloonSink(BalloonSink sink);
+
+private:
+    QSystemTrayIcon* m_icon;
+    QMenu* m_menu = nullptr;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <functional>
+
+// A multi-line text box with the line semantics the program relies on: lines are the rows as
+// displayed (a long line wraps into several rows, each counting as one line), the empty row after
+// a final line break does not count, and deleting line 0 removes the first displayed row only.
+// OnChange runs after every change made through this class, and may itself change the memo.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    std::function<void(QObject* sender)> OnChange;
+
+    // Whole text with "\r\n" line breaks; setText accepts "\r\n" or "\n".
+    QString text() const;
+    void setText(const QString& text);
+
+    int lineCount() const;
+    void deleteLine(int index);
+    // Appends a line as the new last line, followed by a line break.
+    void appendLine(const QString& line);
+
+private:
+    void changed();
+};

@@ -21,6 +21,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <utility>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -59,6 +61,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createControls();
     createComponents();
     bindHandlers();
+    nameComponents();
     Form1 = this;
 }
 
@@ -137,16 +140,59 @@ void TForm1::createControls() {
     GridView1 = new TGridView(GroupBox4);
     place(GridView1, 2, 16, 553, 170);
     GridView1->setFont(designFont(QStringLiteral("Arial"), -11));
-    GridView1->addColumn(texts::ColumnTime, 148, 2);
-    GridView1->addColumn(texts::ColumnDeviceSerial, 131, 3);
-    GridView1->addColumn(texts::ColumnCallNumber, 90, 4);
-    GridView1->addColumn(texts::ColumnLine, 73, 0);
-    GridView1->addColumn(texts::ColumnCallerNumber, 100, 1);
+    GridView1->addColumn({texts::ColumnTime, 148, 2});
+    GridView1->addColumn({texts::ColumnDeviceSerial, 131, 3});
+    GridView1->addColumn({texts::ColumnCallNumber, 90, 4});
+    GridView1->addColumn({texts::ColumnLine, 73, 0});
+    GridView1->addColumn({texts::ColumnCallerNumber, 100, 1});
 
     // Tab order within GroupBox4: the panel, the signal box, the status box, the grid.
     setTabOrder(Memo2, tek);
     setTabOrder(tek, GroupBox2);
     setTabOrder(GroupBox2, GridView1);
+}
+
+void TForm1::nameComponents() {
+    const std::initializer_list<std::pair<QObject*, const char*>> names = {
+        {this, "Form1"},
+        {Timer1, "Timer1"},
+        {ApplicationEvents1, "ApplicationEvents1"},
+        {PopupMenu1, "PopupMenu1"},
+        {Listeyisil1, "Listeyisil1"},
+        {Timer2, "Timer2"},
+        {TrayIcon1, "TrayIcon1"},
+        {ki1, "ki1"},
+        {GroupBox4, "GroupBox4"},
+        {Memo2, "Memo2"},
+        {tek, "tek"},
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {Label3, "Label3"},
+        {Label4, "Label4"},
+        {Label6, "Label6"},
+        {Label7, "Label7"},
+        {Label8, "Label8"},
+        {Label15, "Label15"},
+        {ProgressBar1, "ProgressBar1"},
+        {ProgressBar2, "ProgressBar2"},
+        {ProgressBar3, "ProgressBar3"},
+        {ProgressBar4, "ProgressBar4"},
+        {tempMemo, "tempMemo"},
+        {GroupBox2, "GroupBox2"},
+        {Label9, "Label9"},
+        {Label22, "Label22"},
+        {Label5, "Label5"},
+        {Label24, "Label24"},
+        {Label25, "Label25"},
+        {Orvex1, "Orvex1"},
+        {GridView1, "GridView1"},
+        {MainMenu1, "MainMenu1"},
+        {BalantKlavuzu1, "BalantKlavuzu1"},
+        {Yardm1, "Yardm1"},
+        {Ayar1, "Ayar1"},
+    };
+    for (const auto& [component, name] : names)
+        component->setObjectName(QLatin1String(name));
 }
 
 void TForm1::createComponents() {

@@ -94,6 +94,7 @@ private:
     void createControls();
     void createComponents();
     void bindHandlers();
+    void nameComponents();
     void centreOnScreen();
 
     bool m_placed = false;

@@ -1,6 +1,7 @@
 // The call log: every caller identification becomes a row of the grid, with a tone and a balloon.
 #include "app/MainWindowTexts.h"
 #include "app/TForm1.h"
+#include "monitor/CallCounter.h"
 
 #include "platform/Beep.h"
 #include "platform/CodePage.h"
@@ -11,10 +12,9 @@
 
 #include <cstdint>
 
-namespace {
-
-// The number of the last call shown since the last reset: one counter for the whole process.
 std::int32_t CallCounter = 0;
+
+namespace {
 
 // Counts in place; on signed overflow the counter wraps and the increment reports the error.
 void incrementCallCounter() {

@@ -64,16 +64,15 @@ THelpForm::THelpForm(QWidget* parent)
     GroupBox1->setGeometry(scaled(QRect(0, 0, 617, 425)));
     setFixedSize(GroupBox1->size());
 
-    // Reads as plain text on the window: no frame, the window's colour, no typing.
+    // Reads as plain text on the window: no frame, no typing, and no background of its own, so
+    // that the group box shows through whatever shade the style paints it.
     Memo1->setGeometry(scaled(QRect(32, 40, 569, 313)));
     Memo1->setFont(designFont(face, -14));
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Window));
-    Memo1->setPalette(memoPalette);
+    Memo1->viewport()->setAutoFillBackground(false);
     Memo1->setPlainText(helpText());
 
     Label1->setTextFormat(Qt::PlainText);

@@ -20,6 +20,4 @@ struct ControlData {
     QByteArray toBytes() const;
     // Throws EControlError when the bytes are not such a stream.
     static ControlData fromBytes(const QByteArray& bytes);
-
-    bool operator==(const ControlData&) const = default;
 };

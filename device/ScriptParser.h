@@ -36,8 +36,6 @@ struct ScriptLine {
     // The operation a fail or ok line names.
     ScriptOperation operation = ScriptOperation::DeviceModel;
     int lineNumber = 0;
-
-    bool operator==(const ScriptLine&) const = default;
 };
 
 namespace script {

@@ -12,6 +12,8 @@ const QString UnspecifiedError = QStringLiteral("Unspecified error");
 
 } // namespace
 
+// The control has no face of its own while the program runs, so the host draws nothing: a small
+// transparent square in the status group box.
 TOrvex::TOrvex(QWidget* parent, const QString& classId)
     : QWidget(parent)
     , m_control(controls::create(classId)) {

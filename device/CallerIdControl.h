@@ -66,6 +66,8 @@ protected:
     // Safe from any thread: the event travels through the event loop to the thread this control
     // lives on (the GUI thread) and reaches the sink there.
     void raiseEvent(int dispId, QStringList args);
+    // The host's sink, for a control that must deliver an event at once on the GUI thread.
+    EventSink* sink() const { return m_sink; }
 
 private:
     EventSink* m_sink = nullptr;

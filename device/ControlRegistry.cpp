@@ -1,6 +1,8 @@
 #include "device/ControlRegistry.h"
 
+#include "device/DemoControl.h"
 #include "device/NoDeviceControl.h"
+#include "device/ScriptedControl.h"
 #include "platform/Exceptions.h"
 
 #include <QMap>
@@ -9,9 +11,30 @@ namespace controls {
 
 namespace {
 
+// demo or demo:SEED.
+std::unique_ptr<CallerIdControl> createDemo(const QString& argument) {
+    if (argument.isEmpty())
+        return std::make_unique<DemoControl>();
+    bool ok = false;
+    const quint32 seed = argument.toUInt(&ok);
+    if (!ok)
+        throw EControlError(
+            QStringLiteral("The demo device's seed must be a number: demo:%1").arg(argument));
+    return std::make_unique<DemoControl>(seed);
+}
+
+// script:FILE.
+std::unique_ptr<CallerIdControl> createScripted(const QString& argument) {
+    if (argument.isEmpty())
+        throw EControlError(QStringLiteral("A scripted device needs its file: script:FILE"));
+    return ScriptedControl::fromFile(argument);
+}
+
 QMap<QString, Factory>& schemes() {
     static QMap<QString, Factory> table = {
         {QString(), [](const QString&) { return std::make_unique<NoDeviceControl>(); }},
+        {QStringLiteral("demo"), createDemo},
+        {QStringLiteral("script"), createScripted},
     };
     return table;
 }

@@ -36,13 +36,21 @@ double factor() {
     return screen ? screen->logicalDotsPerInchY() / DesignPixelsPerInch : 1.0;
 }
 
-void setFactor(double value) { pinned() = value; }
+void setFactor(double value) {
+    pinned() = value;
+}
 
-int scaled(int designValue) { return static_cast<int>(std::lround(designValue * factor())); }
+int scaled(int designValue) {
+    return static_cast<int>(std::lround(designValue * factor()));
+}
 
-QRect scaled(const QRect& r) { return {scaled(r.x()), scaled(r.y()), scaled(r.width()), scaled(r.height())}; }
+QRect scaled(const QRect& r) {
+    return {scaled(r.x()), scaled(r.y()), scaled(r.width()), scaled(r.height())};
+}
 
-QSize scaled(const QSize& s) { return {scaled(s.width()), scaled(s.height())}; }
+QSize scaled(const QSize& s) {
+    return {scaled(s.width()), scaled(s.height())};
+}
 
 QFont designFont(const QString& face, int height, int style) {
     QFont font(substitute(face));

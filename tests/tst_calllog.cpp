@@ -1,6 +1,7 @@
 // The call log: rows, the counter, the tone and the balloon for each caller identification, and the
 // reset.
 #include "fixtures/MainWindowFixture.h"
+#include "device/TOrvex.h"
 #include "monitor/CallCounter.h"
 
 #include "platform/TGridView.h"
@@ -89,7 +90,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("empty strings") << QString() << QString();
         QTest::newRow("letters outside the code page")
-            << QStringLiteral("+90 (212) αβ-Ж 5") << QStringLiteral("+90 (212) ??-? 5");
+            << QStringLiteral("+90 (212) αβ-Ж 5") << QStringLiteral("+90 (212) ?" "?-? 5");
         QTest::newRow("Turkish letters kept") << QStringLiteral("Çağrı Şükrü") << QStringLiteral("Çağrı Şükrü");
         QTest::newRow("markup stays text") << QStringLiteral("<b>1</b>") << QStringLiteral("<b>1</b>");
     }

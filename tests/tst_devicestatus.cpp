@@ -110,9 +110,10 @@ private slots:
         QCOMPARE(form.Label9->caption(), after);
         QCOMPARE(form.Label24->caption(), model.isEmpty() ? QString() : "Cihaz modeli: " + model);
         QCOMPARE(form.Label25->caption(), model.isEmpty() ? QString() : QStringLiteral("Seri no: SN-42"));
-        QCOMPARE(m_fixture->device().calls(),
-                 model.isEmpty() ? QStringList{"getParameter(devicemodel)"}
-                                 : QStringList{"getParameter(devicemodel)", "getParameter(serial)"});
+        const QStringList asked = model.isEmpty()
+                                      ? QStringList{"getParameter(devicemodel)"}
+                                      : QStringList{"getParameter(devicemodel)", "getParameter(serial)"};
+        QCOMPARE(m_fixture->device().calls(), asked);
         QCOMPARE(form.GridView1->rowCount(), reset ? 0 : 2);
         QCOMPARE(form.Label5->caption(), reset ? QStringLiteral("0") : QStringLiteral("2"));
         QCOMPARE(form.Memo2->text(), reset ? form.tempMemo->text() : panelBefore);
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(lastPanelMessage(form), QStringLiteral("Unspecified error"));
     }
 
-    void signals_data() {
+    void signalLevels_data() {
         QTest::addColumn<QStringList>("levels");
         QTest::addColumn<QStringList>("positions");
         QTest::addColumn<QStringList>("captions");
@@ -222,7 +223,7 @@ private slots:
                                  << "'abc' is not a valid integer value";
         QTest::newRow("empty") << QStringList{"", "2", "3", "4"} << idle << idle << "'' is not a valid integer value";
     }
-    void signals() {
+    void signalLevels() {
         QFETCH(QStringList, levels);
         QFETCH(QStringList, positions);
         QFETCH(QStringList, captions);

@@ -75,6 +75,7 @@ void ApplicationTest::startUpFailureExitsWithOne() {
 void ApplicationTest::closingTheMainWindowEndsTheProgram() {
     QStringList destroyed;
     QString applicationName;
+    QString displayName;
     QString desktopFileName;
     bool mainShown = false;
     bool runningAfterSecondaryClosed = false;
@@ -87,6 +88,7 @@ void ApplicationTest::closingTheMainWindowEndsTheProgram() {
             QCoreApplication::exit();
         });
         applicationName = QCoreApplication::applicationName();
+        displayName = QGuiApplication::applicationDisplayName();
         desktopFileName = QGuiApplication::desktopFileName();
         application::Windows windows;
         windows.push_back(window(QStringLiteral("Form1"), destroyed));
@@ -113,6 +115,7 @@ void ApplicationTest::closingTheMainWindowEndsTheProgram() {
     QVERIFY(!stuck);
     QCOMPARE(code, 0);
     QCOMPARE(applicationName, Title);
+    QCOMPARE(displayName, Title);
     QCOMPARE(desktopFileName, QStringLiteral("callerid-test"));
     QVERIFY(mainShown);
     QVERIFY(runningAfterSecondaryClosed);

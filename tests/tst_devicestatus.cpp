@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(lastPanelMessage(form), QStringLiteral("Unspecified error"));
         m_fixture->device().succeed();
         m_fixture->device().setModel("M");
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         QCOMPARE(form.Label9->caption(), Connected);
     }
 
@@ -105,7 +105,7 @@ private slots:
         m_fixture->device().setSerial(QStringLiteral("SN-42"));
         m_fixture->device().clearCalls();
 
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
 
         QCOMPARE(form.Label9->caption(), after);
         QCOMPARE(form.Label24->caption(), model.isEmpty() ? QString() : "Cihaz modeli: " + model);
@@ -136,7 +136,7 @@ private slots:
         TForm1& form = m_fixture->form();
         m_fixture->device().setModel(model);
         m_fixture->device().setSerial(serial);
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         QCOMPARE(form.Label24->caption(), label24);
         QCOMPARE(form.Label25->caption(), label25);
         QCOMPARE(form.Label24->textFormat(), Qt::PlainText);
@@ -146,13 +146,13 @@ private slots:
         TForm1& form = m_fixture->form();
         TestControl& device = m_fixture->device();
         device.setModel("CID");
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         for (int i = 0; i < 3; ++i)
             m_fixture->deliverCall("SN", "1", QString::number(i), "t");
         m_fixture->deliverSignal({"3", "4", "5", "6", "0", "0", "0", "0"});
 
         device.setModel("");
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         QCOMPARE(form.GridView1->rowCount(), 0);
         QCOMPARE(form.Label5->caption(), QStringLiteral("0"));
         QCOMPARE(form.Label9->caption(), Waiting);
@@ -164,11 +164,11 @@ private slots:
         // Further ticks without the device reset nothing more.
         m_fixture->raiseError(QStringLiteral("later"));
         const QString panel = form.Memo2->text();
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         QCOMPARE(form.Memo2->text(), panel);
 
         device.setModel("CID");
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         QCOMPARE(form.Label9->caption(), Connected);
         m_fixture->deliverCall("SN", "1", "9", "t");
         QCOMPARE(form.GridView1->cellText(2, 0), QStringLiteral("1"));
@@ -179,13 +179,13 @@ private slots:
         TestControl& device = m_fixture->device();
         device.setModel("CID");
         device.setSerial("S1");
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         m_fixture->deliverCall("SN", "1", "5", "t");
 
         // "devicemodel" failing changes nothing.
         device.setModel("");
         device.failGetParameter("devicemodel", QStringLiteral("model unreadable"));
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         QCOMPARE(form.Label9->caption(), Connected);
         QCOMPARE(form.Label24->caption(), QStringLiteral("Cihaz modeli: CID"));
         QCOMPARE(form.GridView1->rowCount(), 1);
@@ -196,7 +196,7 @@ private slots:
         device.setModel("NEW");
         device.failGetParameter("serial");
         form.Label9->setCaption(Waiting);
-        form.Timer1Timer(form.Timer1);
+        m_fixture->tick();
         QCOMPARE(form.Label24->caption(), QStringLiteral("Cihaz modeli: NEW"));
         QCOMPARE(form.Label25->caption(), QStringLiteral("Seri no: S1"));
         QCOMPARE(form.Label9->caption(), Waiting);

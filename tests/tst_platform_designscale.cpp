@@ -20,8 +20,9 @@ void DesignScaleTest::scalesDesignValues_data() {
     QTest::addColumn<QRect>("design");
     QTest::addColumn<QRect>("onScreen");
     QTest::newRow("design scale") << 1.0 << QRect(2, 186, 553, 56) << QRect(2, 186, 553, 56);
+    // Edges are scaled, so a control keeps touching its neighbour: 2 + 553 = 555 -> 467.
     QTest::newRow("96 ppi screen")
-        << 96.0 / 114 << QRect(2, 186, 553, 56) << QRect(2, 157, 466, 47);
+        << 96.0 / 114 << QRect(2, 186, 553, 56) << QRect(2, 157, 465, 47);
     QTest::newRow("larger, rounded")
         << 1.25 << QRect(331, 242, 224, 144) << QRect(414, 303, 280, 180);
 }
@@ -33,7 +34,7 @@ void DesignScaleTest::scalesDesignValues() {
     designscale::setFactor(factor);
     QCOMPARE(designscale::factor(), factor);
     QCOMPARE(designscale::scaled(design), onScreen);
-    QCOMPARE(designscale::scaled(design.size()), onScreen.size());
+    QCOMPARE(designscale::scaled(design).right() + 1, designscale::scaled(design.x() + design.width()));
     QCOMPARE(designscale::scaled(design.x()), onScreen.x());
 }
 

@@ -10,14 +10,13 @@
 #include "platform/TimeFormat.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTime>
 #include <QTimer>
 
 namespace {
 
-// Shows a secondary window (its show handler runs only if it was hidden) and brings it to the front.
+// Shows a secondary window (its show handler runs only if it was hidden) and brings it to the
+// front.
 void showAndRaise(QWidget* window) {
     window->show();
     window->raise();
@@ -36,7 +35,9 @@ void TForm1::Memo2Change(QObject*) {
         Memo2->deleteLine(0);
 }
 
-void TForm1::restorePanelDefaultText() { Memo2->setText(tempMemo->text()); }
+void TForm1::restorePanelDefaultText() {
+    Memo2->setText(tempMemo->text());
+}
 
 void TForm1::Timer2Timer(QObject*) {
     Timer2->stop();
@@ -49,20 +50,18 @@ void TForm1::Timer2Timer(QObject*) {
     }
 }
 
-void TForm1::BalantKlavuzu1Click(QObject*) { showAndRaise(Form2); }
+void TForm1::BalantKlavuzu1Click(QObject*) {
+    showAndRaise(Form2);
+}
 
-void TForm1::Ayar1Click(QObject*) { showAndRaise(Form3); }
+void TForm1::Ayar1Click(QObject*) {
+    showAndRaise(Form3);
+}
 
-void TForm1::Yardm1Click(QObject*) { showAndRaise(HelpForm); }
+void TForm1::Yardm1Click(QObject*) {
+    showAndRaise(HelpForm);
+}
 
-void TForm1::ki1Click(QObject*) { close(); }
-
-void TForm1::centreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(std::max(0, (area.width() - outer.width()) / 2),
-         std::max(0, (area.height() - outer.height()) / 2));
+void TForm1::ki1Click(QObject*) {
+    close();
 }

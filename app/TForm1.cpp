@@ -5,6 +5,7 @@
 #include "device/TOrvex.h"
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
+#include "platform/OuterGeometry.h"
 #include "platform/TApplicationEvents.h"
 #include "platform/TCoolTrayIcon.h"
 #include "platform/TGridView.h"
@@ -14,10 +15,12 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -54,7 +57,9 @@ TProgressBar* makeMeter(QWidget* parent, int top) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent)
+    , m_outer(new OuterGeometry(*this)) {
     setWindowTitle(texts::Caption);
     setFont(designFont(QStringLiteral("MS Sans Serif"), -11));
     setWindowIcon(QIcon(QStringLiteral(":/resources/window-icon.ico")));
@@ -252,11 +257,10 @@ void TForm1::bindHandlers() {
                                  const QString& otherText) {
         Orvex1CallerID(sender, deviceId, line, number, dateTime, otherText);
     });
-    Orvex1->setOnSignalA([this](QObject* sender, const QString& l1, const QString& l2,
-                                const QString& l3, const QString& l4, const QString& l5,
-                                const QString& l6, const QString& l7, const QString& l8) {
-        Orvex1SignalA(sender, l1, l2, l3, l4, l5, l6, l7, l8);
-    });
+    Orvex1->setOnSignalA(
+        [this](QObject* sender, const QString& l1, const QString& l2, const QString& l3,
+               const QString& l4, const QString& l5, const QString& l6, const QString& l7,
+               const QString& l8) { Orvex1SignalA(sender, l1, l2, l3, l4, l5, l6, l7, l8); });
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -267,7 +271,8 @@ void TForm1::showEvent(QShowEvent* event) {
     dispatch::guarded([this] { FormShow(this); });
     if (!m_placed) {
         m_placed = true;
-        centreOnScreen();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            m_outer->centreOn(screen->geometry());
     }
     raise();
     activateWindow();

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Exception;
+class OuterGeometry;
 class QAction;
 class QGroupBox;
 class TLabel;
@@ -95,8 +96,8 @@ private:
     void createComponents();
     void bindHandlers();
     void nameComponents();
-    void centreOnScreen();
 
+    OuterGeometry* m_outer;
     bool m_placed = false;
 };
 

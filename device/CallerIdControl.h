@@ -17,7 +17,9 @@ struct ControlStatus {
     QString description;
 
     static ControlStatus success() { return {}; }
-    static ControlStatus failure(QString description = {}) { return {false, std::move(description)}; }
+    static ControlStatus failure(QString description = {}) {
+        return {false, std::move(description)};
+    }
 };
 
 // Dispatch identifiers of the control's events, in their fixed order.

@@ -41,7 +41,9 @@ QMap<QString, Factory>& schemes() {
 
 } // namespace
 
-void registerScheme(const QString& scheme, Factory factory) { schemes()[scheme] = std::move(factory); }
+void registerScheme(const QString& scheme, Factory factory) {
+    schemes()[scheme] = std::move(factory);
+}
 
 std::unique_ptr<CallerIdControl> create(const QString& classId) {
     const QString choice = qEnvironmentVariable("CALLERID_DEVICE");
@@ -50,8 +52,8 @@ std::unique_ptr<CallerIdControl> create(const QString& classId) {
     const QString argument = colon < 0 ? QString() : choice.mid(colon + 1);
     const auto factory = schemes().constFind(scheme);
     if (classId != OrvexClassId || factory == schemes().constEnd())
-        throw EControlError(QStringLiteral("Class not registered: %1 (CALLERID_DEVICE=%2)")
-                                .arg(classId, choice));
+        throw EControlError(
+            QStringLiteral("Class not registered: %1 (CALLERID_DEVICE=%2)").arg(classId, choice));
     return (*factory)(argument);
 }
 

@@ -1,6 +1,6 @@
 #include "guides/GuidePlacement.h"
 
-#include "guides/OuterGeometry.h"
+#include "platform/OuterGeometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,35 +1,28 @@
 #pragma once
 
-#include <QWidget>
+#include "guides/PictureWindow.h"
 
-class OuterGeometry;
 class QStatusBar;
 class StretchedPicture;
 
 // The recommended settings "Önerilen ayar": a picture of the recommended Windows power settings,
-// placed anew at the left top of the screen each time it is shown or its picture is clicked,
-// keeping the width the user gave it. Closing it only hides it.
-class TForm3 : public QWidget {
+// placed at the left top of the screen, keeping the width the user gave it.
+class TForm3 : public PictureWindow {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
 
-    StretchedPicture* w_ayar;
-    QStatusBar* StatusBar1;
+    StretchedPicture* const w_ayar;
+    QStatusBar* const StatusBar1;
 
-    void FormShow(QObject* Sender);
+    void FormShow(QObject* Sender) override;
     void w_ayarClick(QObject* Sender);
-    void FormKeyPress(QObject* Sender, QChar Key);
 
     // The placement without width, for a primary display of the given height.
     void placeWithoutWidth(int screenHeight);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    OuterGeometry* m_outer;
+    void pictureClicked() override;
 };
 
 extern TForm3* Form3;

@@ -1,10 +1,10 @@
 #include "guides/THelpForm.h"
 
 #include "guides/ClickBinding.h"
-#include "guides/OuterGeometry.h"
 #include "guides/TForm2.h"
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
+#include "platform/OuterGeometry.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

@@ -22,7 +22,13 @@ void incrementCallCounter() {
         throw EIntOverflow();
 }
 
-enum Column { ColumnTime = 0, ColumnDeviceSerial = 1, ColumnCallNumber = 2, ColumnLine = 3, ColumnCallerNumber = 4 };
+enum Column {
+    ColumnTime = 0,
+    ColumnDeviceSerial = 1,
+    ColumnCallNumber = 2,
+    ColumnLine = 3,
+    ColumnCallerNumber = 4
+};
 
 } // namespace
 
@@ -47,7 +53,9 @@ void TForm1::Orvex1CallerID(QObject*, const QString& DeviceID, const QString& Li
                                codepage::throughAnsi(PhoneNumber), TCoolTrayIcon::bitInfo, 10);
 }
 
-void TForm1::Listeyisil1Click(QObject*) { resetCallLog(); }
+void TForm1::Listeyisil1Click(QObject*) {
+    resetCallLog();
+}
 
 void TForm1::resetCallLog() {
     GridView1->clearRows();

@@ -18,7 +18,8 @@ void TForm1::FormShow(QObject*) {
 }
 
 void TForm1::Timer1Timer(QObject*) {
-    const QString model = codepage::throughAnsi(Orvex1->GetParameter(QStringLiteral("devicemodel")));
+    const QString model =
+        codepage::throughAnsi(Orvex1->GetParameter(QStringLiteral("devicemodel")));
     if (!model.isEmpty()) {
         Label24->setCaption(texts::ModelPrefix + model);
         const QString serial = Orvex1->GetParameter(QStringLiteral("serial"));
@@ -44,11 +45,11 @@ void TForm1::Orvex1SignalA(QObject*, const QString& Level1, const QString& Level
                            const QString& Level3, const QString& Level4, const QString&,
                            const QString&, const QString&, const QString&) {
     // All four are converted before anything changes, so one bad text leaves every meter as it was.
-    const std::array<int, 4> levels = {StrToInt(codepage::throughAnsi(Level1)),
-                                       StrToInt(codepage::throughAnsi(Level2)),
-                                       StrToInt(codepage::throughAnsi(Level3)),
-                                       StrToInt(codepage::throughAnsi(Level4))};
-    const std::array<TProgressBar*, 4> meters = {ProgressBar1, ProgressBar2, ProgressBar3, ProgressBar4};
+    const std::array<int, 4> levels = {
+        StrToInt(codepage::throughAnsi(Level1)), StrToInt(codepage::throughAnsi(Level2)),
+        StrToInt(codepage::throughAnsi(Level3)), StrToInt(codepage::throughAnsi(Level4))};
+    const std::array<TProgressBar*, 4> meters = {ProgressBar1, ProgressBar2, ProgressBar3,
+                                                 ProgressBar4};
     const std::array<TLabel*, 4> labels = {Label1, Label2, Label3, Label4};
     for (std::size_t i = 0; i < meters.size(); ++i)
         meters[i]->setPosition(levels[i]);

@@ -1,7 +1,8 @@
 #include "platform/TLabel.h"
 
 TLabel::TLabel(const QString& caption, QWidget* parent, bool autoSize)
-    : QLabel(parent), m_autoSize(autoSize) {
+    : QLabel(parent)
+    , m_autoSize(autoSize) {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setCaption(caption);

@@ -1,7 +1,7 @@
 // The call log: rows, the counter, the tone and the balloon for each caller identification, and the
 // reset.
-#include "fixtures/MainWindowFixture.h"
 #include "device/TOrvex.h"
+#include "fixtures/MainWindowFixture.h"
 #include "monitor/CallCounter.h"
 
 #include "platform/TGridView.h"
@@ -19,7 +19,8 @@ struct Call {
 Call numbered(int i) {
     return {QStringLiteral("SN%1").arg(i), QString::number(i % 4 + 1),
             QStringLiteral("0212555%1").arg(i, 4, 10, QChar(u'0')),
-            QStringLiteral("20.12.2026 10:%1").arg(i % 60, 2, 10, QChar(u'0')), QStringLiteral("x")};
+            QStringLiteral("20.12.2026 10:%1").arg(i % 60, 2, 10, QChar(u'0')),
+            QStringLiteral("x")};
 }
 
 QList<Call> calls(int count) {
@@ -68,7 +69,8 @@ private slots:
 
         QCOMPARE(form.GridView1->rowCount(), count - firstShown + 1);
         for (int row = 0; row < form.GridView1->rowCount(); ++row)
-            QCOMPARE(shownRow(form.GridView1, row), expectedRow(sent[firstShown - 1 + row], firstShown + row));
+            QCOMPARE(shownRow(form.GridView1, row),
+                     expectedRow(sent[firstShown - 1 + row], firstShown + row));
         QCOMPARE(form.Label5->caption(), QString::number(count));
         QCOMPARE(m_fixture->tones().size(), count);
         QCOMPARE(m_fixture->balloons().size(), count);
@@ -89,18 +91,21 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("shown");
         QTest::newRow("empty strings") << QString() << QString();
-        QTest::newRow("letters outside the code page")
-            << QStringLiteral("+90 (212) αβ-Ж 5") << QStringLiteral("+90 (212) ?" "?-? 5");
-        QTest::newRow("Turkish letters kept") << QStringLiteral("Çağrı Şükrü") << QStringLiteral("Çağrı Şükrü");
-        QTest::newRow("markup stays text") << QStringLiteral("<b>1</b>") << QStringLiteral("<b>1</b>");
+        QTest::newRow("letters outside the code page") << QStringLiteral("+90 (212) αβ-Ж 5")
+                                                       << QStringLiteral("+90 (212) ?"
+                                                                         "?-? 5");
+        QTest::newRow("Turkish letters kept")
+            << QStringLiteral("Çağrı Şükrü") << QStringLiteral("Çağrı Şükrü");
+        QTest::newRow("markup stays text")
+            << QStringLiteral("<b>1</b>") << QStringLiteral("<b>1</b>");
     }
     void texts() {
         QFETCH(QString, number);
         QFETCH(QString, shown);
         TForm1& form = m_fixture->form();
         const bool empty = number.isEmpty();
-        form.Orvex1CallerID(form.Orvex1, empty ? "" : "SN9", empty ? "" : "2", number, empty ? "" : "t",
-                            QStringLiteral("<i>never shown</i>"));
+        form.Orvex1CallerID(form.Orvex1, empty ? "" : "SN9", empty ? "" : "2", number,
+                            empty ? "" : "t", QStringLiteral("<i>never shown</i>"));
         QCOMPARE(form.GridView1->rowCount(), 1);
         QCOMPARE(form.GridView1->cellText(4, 0), shown);
         QCOMPARE(form.GridView1->cellText(2, 0), QStringLiteral("1"));

@@ -16,7 +16,8 @@ const QString Waiting = QStringLiteral("Bağlantı bekleniyor");
 
 QStringList meterPositions(TForm1& form) {
     QStringList positions;
-    for (TProgressBar* meter : {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3, form.ProgressBar4})
+    for (TProgressBar* meter :
+         {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3, form.ProgressBar4})
         positions << QString::number(meter->position());
     return positions;
 }
@@ -48,7 +49,8 @@ private slots:
         TForm1& form = m_fixture->form();
         m_fixture->deliverCall("SN", "1", "5", "t");
         form.FormShow(&form);
-        QCOMPARE(m_fixture->device().calls(), (QStringList{"putProperty201(false)", "startMonitoring"}));
+        QCOMPARE(m_fixture->device().calls(),
+                 (QStringList{"putProperty201(false)", "startMonitoring"}));
         QCOMPARE(m_fixture->device().property201(), std::optional<bool>(false));
         // The counter is zeroed, the grid is not touched.
         QCOMPARE(form.Label5->caption(), QStringLiteral("0"));
@@ -70,7 +72,8 @@ private slots:
         TForm1& form = m_fixture->form();
         m_fixture->device().failStartMonitoring();
         form.show();
-        QCOMPARE(m_fixture->device().calls(), (QStringList{"putProperty201(false)", "startMonitoring"}));
+        QCOMPARE(m_fixture->device().calls(),
+                 (QStringList{"putProperty201(false)", "startMonitoring"}));
         QCOMPARE(lastPanelMessage(form), QStringLiteral("Unspecified error"));
         m_fixture->device().succeed();
         m_fixture->device().setModel("M");
@@ -83,8 +86,10 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<bool>("reset");
         QTest::addColumn<QString>("after");
-        QTest::newRow("first tick, no device") << "--" << "" << false << Waiting;
-        QTest::newRow("first tick, device") << "--" << "CID-4L" << false << Connected;
+        QTest::newRow("first tick, no device") << "--"
+                                               << "" << false << Waiting;
+        QTest::newRow("first tick, device") << "--"
+                                            << "CID-4L" << false << Connected;
         QTest::newRow("still connected") << Connected << "CID-4L" << false << Connected;
         QTest::newRow("unplugged") << Connected << "" << true << Waiting;
         QTest::newRow("still waiting") << Waiting << "" << false << Waiting;
@@ -109,10 +114,11 @@ private slots:
 
         QCOMPARE(form.Label9->caption(), after);
         QCOMPARE(form.Label24->caption(), model.isEmpty() ? QString() : "Cihaz modeli: " + model);
-        QCOMPARE(form.Label25->caption(), model.isEmpty() ? QString() : QStringLiteral("Seri no: SN-42"));
-        const QStringList asked = model.isEmpty()
-                                      ? QStringList{"getParameter(devicemodel)"}
-                                      : QStringList{"getParameter(devicemodel)", "getParameter(serial)"};
+        QCOMPARE(form.Label25->caption(),
+                 model.isEmpty() ? QString() : QStringLiteral("Seri no: SN-42"));
+        const QStringList asked =
+            model.isEmpty() ? QStringList{"getParameter(devicemodel)"}
+                            : QStringList{"getParameter(devicemodel)", "getParameter(serial)"};
         QCOMPARE(m_fixture->device().calls(), asked);
         QCOMPARE(form.GridView1->rowCount(), reset ? 0 : 2);
         QCOMPARE(form.Label5->caption(), reset ? QStringLiteral("0") : QStringLiteral("2"));
@@ -124,9 +130,18 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("label24");
         QTest::addColumn<QString>("label25");
-        QTest::newRow("empty serial") << "CID" << "" << "Cihaz modeli: CID" << "Seri no: ";
-        QTest::newRow("outside the code page") << "Модель ğ" << "№5ş" << "Cihaz modeli: ?????? ğ" << "Seri no: ?5ş";
-        QTest::newRow("markup") << "<b>M</b>" << "<i>1" << "Cihaz modeli: <b>M</b>" << "Seri no: <i>1";
+        QTest::newRow("empty serial") << "CID"
+                                      << ""
+                                      << "Cihaz modeli: CID"
+                                      << "Seri no: ";
+        QTest::newRow("outside the code page") << "Модель ğ"
+                                               << "№5ş"
+                                               << "Cihaz modeli: ?????? ğ"
+                                               << "Seri no: ?5ş";
+        QTest::newRow("markup") << "<b>M</b>"
+                                << "<i>1"
+                                << "Cihaz modeli: <b>M</b>"
+                                << "Seri no: <i>1";
     }
     void modelAndSerialTexts() {
         QFETCH(QString, model);
@@ -209,19 +224,24 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QString>("error");
         const QStringList idle{"1", "1", "1", "1"};
-        QTest::newRow("plain levels") << QStringList{"3", "0", "30", "17"} << QStringList{"3", "0", "30", "17"}
-                                      << QStringList{"3", "0", "30", "17"} << QString();
-        QTest::newRow("leading zero and sign") << QStringList{"007", "+5", "0", "0"} << QStringList{"7", "5", "0", "0"}
-                                               << QStringList{"7", "5", "0", "0"} << QString();
-        QTest::newRow("out of range") << QStringList{"0", "0", "45", "-3"} << QStringList{"0", "0", "45", "-3"}
-                                      << QStringList{"0", "0", "45", "-3"} << QString();
-        QTest::newRow("leading blank") << QStringList{"0", "0", "0", " 7"} << QStringList{"0", "0", "0", "7"}
-                                       << QStringList{"0", "0", "0", "7"} << QString();
+        QTest::newRow("plain levels")
+            << QStringList{"3", "0", "30", "17"} << QStringList{"3", "0", "30", "17"}
+            << QStringList{"3", "0", "30", "17"} << QString();
+        QTest::newRow("leading zero and sign")
+            << QStringList{"007", "+5", "0", "0"} << QStringList{"7", "5", "0", "0"}
+            << QStringList{"7", "5", "0", "0"} << QString();
+        QTest::newRow("out of range")
+            << QStringList{"0", "0", "45", "-3"} << QStringList{"0", "0", "45", "-3"}
+            << QStringList{"0", "0", "45", "-3"} << QString();
+        QTest::newRow("leading blank")
+            << QStringList{"0", "0", "0", " 7"} << QStringList{"0", "0", "0", "7"}
+            << QStringList{"0", "0", "0", "7"} << QString();
         QTest::newRow("trailing blank") << QStringList{"0", "0", "0", "7 "} << idle << idle
                                         << "'7 ' is not a valid integer value";
         QTest::newRow("letters") << QStringList{"3", "abc", "4", "5"} << idle << idle
                                  << "'abc' is not a valid integer value";
-        QTest::newRow("empty") << QStringList{"", "2", "3", "4"} << idle << idle << "'' is not a valid integer value";
+        QTest::newRow("empty") << QStringList{"", "2", "3", "4"} << idle << idle
+                               << "'' is not a valid integer value";
     }
     void signalLevels() {
         QFETCH(QStringList, levels);

@@ -19,7 +19,8 @@
 
 namespace {
 
-const QString StartLine1 = QStringLiteral("Cihaz ile ilgili başka program çalışıyorsa lütfen sonlandırınız.");
+const QString StartLine1 =
+    QStringLiteral("Cihaz ile ilgili başka program çalışıyorsa lütfen sonlandırınız.");
 const QString StartLine2 = QStringLiteral("Aynı anda, 1 uygulama cihazla bağlantı kurabilir.");
 const QString DefaultLine2 = QStringLiteral("Aynı anda, 1 uygulama cihaza  bağlantı sağlayabilir.");
 
@@ -45,22 +46,38 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("bounds");
-        QTest::newRow("GroupBox4") << "GroupBox4" << "Form1" << QRect(0, 0, 557, 388);
-        QTest::newRow("GridView1") << "GridView1" << "GroupBox4" << QRect(2, 16, 553, 170);
-        QTest::newRow("Memo2") << "Memo2" << "GroupBox4" << QRect(2, 186, 553, 56);
-        QTest::newRow("GroupBox2") << "GroupBox2" << "GroupBox4" << QRect(2, 242, 319, 144);
-        QTest::newRow("tek") << "tek" << "GroupBox4" << QRect(331, 242, 224, 144);
-        QTest::newRow("ProgressBar1") << "ProgressBar1" << "tek" << QRect(86, 40, 91, 13);
-        QTest::newRow("ProgressBar4") << "ProgressBar4" << "tek" << QRect(86, 112, 91, 13);
-        QTest::newRow("Label1") << "Label1" << "tek" << QRect(182, 40, 25, 13);
-        QTest::newRow("Label4") << "Label4" << "tek" << QRect(182, 112, 25, 13);
-        QTest::newRow("tempMemo") << "tempMemo" << "tek" << QRect(124, 13, 45, 17);
-        QTest::newRow("Label9") << "Label9" << "GroupBox2" << QRect(14, 53, 0, 0);
-        QTest::newRow("Label22") << "Label22" << "GroupBox2" << QRect(14, 19, 0, 0);
-        QTest::newRow("Label5") << "Label5" << "GroupBox2" << QRect(153, 20, 0, 0);
-        QTest::newRow("Label24") << "Label24" << "GroupBox2" << QRect(14, 89, 0, 0);
-        QTest::newRow("Label6") << "Label6" << "tek" << QRect(18, 38, 0, 0);
-        QTest::newRow("Orvex1") << "Orvex1" << "GroupBox2" << QRect(280, 80, 26, 26);
+        QTest::newRow("GroupBox4") << "GroupBox4"
+                                   << "Form1" << QRect(0, 0, 557, 388);
+        QTest::newRow("GridView1") << "GridView1"
+                                   << "GroupBox4" << QRect(2, 16, 553, 170);
+        QTest::newRow("Memo2") << "Memo2"
+                               << "GroupBox4" << QRect(2, 186, 553, 56);
+        QTest::newRow("GroupBox2") << "GroupBox2"
+                                   << "GroupBox4" << QRect(2, 242, 319, 144);
+        QTest::newRow("tek") << "tek"
+                             << "GroupBox4" << QRect(331, 242, 224, 144);
+        QTest::newRow("ProgressBar1") << "ProgressBar1"
+                                      << "tek" << QRect(86, 40, 91, 13);
+        QTest::newRow("ProgressBar4") << "ProgressBar4"
+                                      << "tek" << QRect(86, 112, 91, 13);
+        QTest::newRow("Label1") << "Label1"
+                                << "tek" << QRect(182, 40, 25, 13);
+        QTest::newRow("Label4") << "Label4"
+                                << "tek" << QRect(182, 112, 25, 13);
+        QTest::newRow("tempMemo") << "tempMemo"
+                                  << "tek" << QRect(124, 13, 45, 17);
+        QTest::newRow("Label9") << "Label9"
+                                << "GroupBox2" << QRect(14, 53, 0, 0);
+        QTest::newRow("Label22") << "Label22"
+                                 << "GroupBox2" << QRect(14, 19, 0, 0);
+        QTest::newRow("Label5") << "Label5"
+                                << "GroupBox2" << QRect(153, 20, 0, 0);
+        QTest::newRow("Label24") << "Label24"
+                                 << "GroupBox2" << QRect(14, 89, 0, 0);
+        QTest::newRow("Label6") << "Label6"
+                                << "tek" << QRect(18, 38, 0, 0);
+        QTest::newRow("Orvex1") << "Orvex1"
+                                << "GroupBox2" << QRect(280, 80, 26, 26);
     }
     // Places and parents as designed; a label that sizes itself to its text is given no size here.
     void layout() {
@@ -93,7 +110,8 @@ private slots:
             QCOMPARE(label->caption(), QStringLiteral("-"));
         QCOMPARE(form.Label6->caption(), QStringLiteral("Telefon 1"));
         QCOMPARE(form.Label15->caption(), QStringLiteral("Telefon 4"));
-        for (TProgressBar* meter : {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3, form.ProgressBar4}) {
+        for (TProgressBar* meter :
+             {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3, form.ProgressBar4}) {
             QCOMPARE(meter->maximum(), 30);
             QCOMPARE(meter->position(), 0);
         }
@@ -113,7 +131,8 @@ private slots:
         QCOMPARE(popup, (QStringList{"Listeyi sil", "Çıkış"}));
         // Only the three status labels open the popup menu.
         for (QWidget* widget : form.findChildren<QWidget*>()) {
-            const bool statusLabel = widget == form.Label9 || widget == form.Label24 || widget == form.Label25;
+            const bool statusLabel =
+                widget == form.Label9 || widget == form.Label24 || widget == form.Label25;
             if (widget->contextMenuPolicy() == Qt::CustomContextMenu)
                 QVERIFY2(statusLabel, qPrintable(widget->metaObject()->className()));
         }
@@ -155,18 +174,22 @@ private slots:
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<bool>("restoreFirst");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("start text") << QStringList() << false
-                                    << QStringList{StartLine1, StartLine2, "", ""};
-        QTest::newRow("first error") << QStringList{"boom"} << false << QStringList{"", "T:boom", ""};
-        QTest::newRow("second error") << QStringList{"one", "two"} << false
-                                      << QStringList{"T:one", "T:two", ""};
-        QTest::newRow("restore") << QStringList() << true << QStringList{StartLine1, DefaultLine2, ""};
-        QTest::newRow("restore then error") << QStringList{"boom"} << true
-                                            << QStringList{DefaultLine2, "T:boom", ""};
+        QTest::newRow("start text")
+            << QStringList() << false << QStringList{StartLine1, StartLine2, "", ""};
+        QTest::newRow("first error")
+            << QStringList{"boom"} << false << QStringList{"", "T:boom", ""};
+        QTest::newRow("second error")
+            << QStringList{"one", "two"} << false << QStringList{"T:one", "T:two", ""};
+        QTest::newRow("restore") << QStringList() << true
+                                 << QStringList{StartLine1, DefaultLine2, ""};
+        QTest::newRow("restore then error")
+            << QStringList{"boom"} << true << QStringList{DefaultLine2, "T:boom", ""};
         QTest::newRow("error holding a line break")
-            << QStringList{"first half\r\nsecond half"} << false << QStringList{"T:first half", "second half", ""};
+            << QStringList{"first half\r\nsecond half"} << false
+            << QStringList{"T:first half", "second half", ""};
         QTest::newRow("line break then another error")
-            << QStringList{"first half\r\nsecond half", "next"} << false << QStringList{"second half", "T:next", ""};
+            << QStringList{"first half\r\nsecond half", "next"} << false
+            << QStringList{"second half", "T:next", ""};
         QTest::newRow("empty message") << QStringList{""} << false << QStringList{"", "T:", ""};
     }
     void panel() {
@@ -185,7 +208,9 @@ private slots:
         TForm1& form = m_fixture->form();
         m_fixture->raiseError(QStringLiteral("Invalid argument"));
         const QString last = form.Memo2->text().split(QStringLiteral("\r\n")).at(1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}:Invalid argument$")).match(last).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}:Invalid argument$"))
+                     .match(last)
+                     .hasMatch(),
                  qPrintable(last));
     }
 

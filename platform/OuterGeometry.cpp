@@ -1,4 +1,4 @@
-#include "guides/OuterGeometry.h"
+#include "platform/OuterGeometry.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -17,8 +17,8 @@ constexpr int QuietMaxMs = 4000;
 constexpr qint64 UnplugAfterLastCallMs = 1000;
 constexpr int AwayMinMs = 3000;
 constexpr int AwayMaxMs = 5000;
-constexpr int CallsPerVisitMin = 5;
-constexpr int CallsPerVisitMax = 6;
+constexpr int CallsPerVisitMin = 8;
+constexpr int CallsPerVisitMax = 9;
 
 const char* const LandlineCodes[] = {"0212", "0216", "0312", "0232", "0224", "0242", "0322"};
 const char* const MobileCodes[] = {"0532", "0533", "0535", "0542", "0544", "0505", "0555"};

@@ -9,9 +9,9 @@
 // The built-in simulated 4-line device (CALLERID_DEVICE=demo, or demo:SEED). About 1.5 s after
 // StartMonitoring it is plugged in and reports its model and serial; while plugged in it sends the
 // lines' signal levels five times a second (0 to 2 when idle, much higher on a line that rings)
-// and, every few seconds, rings a line and identifies the caller with a Turkish number. After five
-// or six calls it is unplugged for a few seconds and then plugged in again. The same seed gives
-// the same session.
+// and, every few seconds, rings a line and identifies the caller with a Turkish number. After eight
+// or nine calls (so the grid rolls over past six rows) it is unplugged for a few seconds and then
+// plugged in again. The same seed gives the same session.
 class DemoControl : public CallerIdControl, private SessionTimeline {
     Q_OBJECT
 public:

@@ -172,7 +172,7 @@ private slots:
         QVERIFY2(visits.size() >= 3, qPrintable(QString::number(visits.size())));
         for (qsizetype i = 0; i + 1 < visits.size(); ++i) {
             const qint64 away = visits[i + 1].from - visits[i].to;
-            QVERIFY2(visits[i].calls == 5 || visits[i].calls == 6,
+            QVERIFY2(visits[i].calls == 8 || visits[i].calls == 9,
                      qPrintable(QString::number(visits[i].calls)));
             // Long enough for a poll every 500 ms to see it, short enough to come back soon.
             QVERIFY2(away >= 1000 && away <= 10000, qPrintable(QString::number(away)));

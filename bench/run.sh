@@ -7,9 +7,10 @@
 #     sampled from /proc, against the minimal window left open;
 #   - the call log handler's throughput with the tone and the balloon silent (hyperfine, runs of
 #     BENCH_CALLS calls against runs of none);
-# hyperfine's figures are medians, which a busy machine disturbs least.
-#   - the line-audio decoder: bench/decoder.sh BUILD_DIR, where it exists, prints its own markdown.
-# BENCH_RUNS (default 20) sets hyperfine's runs per command.
+#   - the line-audio decoder: where bench/decoder.sh exists, `bash bench/decoder.sh BUILD_DIR` builds
+#     what it needs in that (Release, CALLERID_BENCH=ON) build and prints its own markdown table.
+# BENCH_RUNS (default 20) sets hyperfine's runs per command; its figures are medians, which a busy
+# machine disturbs least.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}

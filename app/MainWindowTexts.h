@@ -43,4 +43,30 @@ inline const QString SerialPrefix = QStringLiteral("Seri no: ");
 inline const QString Connected = QStringLiteral("Cihaz bağlı");
 inline const QString WaitingForConnection = QStringLiteral("Bağlantı bekleniyor");
 
+// What a screen reader announces for the controls: accessible names and descriptions. A named
+// label is announced with its caption after the name ("Çağrı sayısı: 3").
+inline const QString StatusName = QStringLiteral("Bağlantı durumu");
+inline const QString StatusDescription = QStringLiteral("Cihazın bağlı olup olmadığı");
+inline const QString ModelName = QStringLiteral("Cihaz modeli");
+inline const QString ModelDescription = QStringLiteral("Bağlı cihazın bildirdiği model");
+inline const QString SerialName = QStringLiteral("Seri no");
+inline const QString SerialDescription = QStringLiteral("Bağlı cihazın seri numarası");
+inline const QString CallCountName = QStringLiteral("Çağrı sayısı");
+inline const QString CallCountDescription =
+    QStringLiteral("Liste son silindiğinden beri gelen çağrıların sayısı");
+inline QString meterName(int line) {
+    return QStringLiteral("Telefon %1 sinyal seviyesi").arg(line);
+}
+inline const QString MeterDescription = QStringLiteral(
+    "0 ile 30 arası; ahize yerindeyken 0 ile 2 arası, çalarken ve konuşurken yükselir");
+inline QString levelName(int line) {
+    return QStringLiteral("Telefon %1 sinyal değeri").arg(line);
+}
+inline const QString LevelDescription = QStringLiteral("Sinyal seviyesi sayı olarak");
+inline const QString GridName = QStringLiteral("Gelen çağrılar");
+inline const QString GridDescription =
+    QStringLiteral("Son altı çağrı: hat no, arayan numara, saat, cihaz seri no ve çağrı sıra no");
+inline const QString PanelName = QStringLiteral("Mesajlar");
+inline const QString PanelDescription = QStringLiteral("Hata ve bilgi mesajları; son iki satır");
+
 } // namespace texts

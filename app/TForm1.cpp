@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <array>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -55,6 +56,29 @@ TProgressBar* makeMeter(QWidget* parent, int top) {
     return meter;
 }
 
+void describe(QWidget* control, const QString& name, const QString& description) {
+    control->setAccessibleName(name);
+    control->setAccessibleDescription(description);
+}
+
+// Names and descriptions in Turkish, so that a screen reader announces what each control shows.
+void describeForScreenReaders(TForm1& form) {
+    describe(form.Label9, texts::StatusName, texts::StatusDescription);
+    describe(form.Label24, texts::ModelName, texts::ModelDescription);
+    describe(form.Label25, texts::SerialName, texts::SerialDescription);
+    describe(form.Label5, texts::CallCountName, texts::CallCountDescription);
+    const std::array<TProgressBar*, 4> meters = {form.ProgressBar1, form.ProgressBar2,
+                                                 form.ProgressBar3, form.ProgressBar4};
+    const std::array<TLabel*, 4> levels = {form.Label1, form.Label2, form.Label3, form.Label4};
+    for (std::size_t i = 0; i < meters.size(); ++i) {
+        const int line = int(i) + 1;
+        describe(meters[i], texts::meterName(line), texts::MeterDescription);
+        describe(levels[i], texts::levelName(line), texts::LevelDescription);
+    }
+    describe(form.GridView1, texts::GridName, texts::GridDescription);
+    describe(form.Memo2, texts::PanelName, texts::PanelDescription);
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -67,6 +91,7 @@ TForm1::TForm1(QWidget* parent)
     createComponents();
     bindHandlers();
     nameComponents();
+    describeForScreenReaders(*this);
     Form1 = this;
 }
 

@@ -1,0 +1,32 @@
+# Installing and packaging: the program, its desktop entry, its icons in the hicolor theme and its
+# AppStream metadata; `cpack -G DEB` wraps the same tree into a Debian package.
+include(GNUInstallDirs)
+
+install(TARGETS callerid-test RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES resources/desktop/callerid-test.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES resources/desktop/io.github.calleridtest.callerid_test.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY resources/src/hicolor/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+        FILES_MATCHING PATTERN "*.png")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME callerid-test)
+set(CPACK_PACKAGE_VENDOR "Caller ID Test maintainers")
+set(CPACK_PACKAGE_CONTACT "Caller ID Test maintainers <maintainers@users.noreply.c-seed-074a0580.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "test and watch a USB caller-ID device on two or four telephone lines")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Every identified call appears in a grid with a short tone and a tray notice; the window\n\
+shows whether the device is connected, its model and serial number, a signal meter per line\n\
+and the latest error messages. The user interface is in Turkish.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_STRIP_FILES ON)
+# The libraries come from dpkg-shlibdeps. Liberation is what "Arial" and "Arial Narrow" resolve to;
+# with it alone, fontconfig's sans-serif (Qt's default font: balloons, menus, message boxes) falls
+# to Liberation Mono, so DejaVu Sans comes along as the default face.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
+include(CPack)

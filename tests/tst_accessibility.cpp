@@ -1,0 +1,100 @@
+// What a screen reader hears of the main window: every control that shows something has a Turkish
+// name and description, and a named caption is announced with what it currently shows.
+#include "fixtures/MainWindowFixture.h"
+
+#include "platform/TGridView.h"
+#include "platform/TLabel.h"
+#include "platform/TMemo.h"
+#include "platform/TProgressBar.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+namespace {
+
+QAccessibleInterface* accessibleOf(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    if (!accessible)
+        qFatal("no accessible interface for %s", qPrintable(control->objectName()));
+    return accessible;
+}
+
+QString announcedName(QWidget* control) {
+    return accessibleOf(control)->text(QAccessible::Name);
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_fixture = std::make_unique<MainWindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void controlsAreNamedAndDescribed_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("status") << "Label9"
+                                << "Bağlantı durumu: --";
+        QTest::newRow("model") << "Label24"
+                               << "Cihaz modeli: --";
+        QTest::newRow("serial") << "Label25"
+                                << "Seri no: --";
+        QTest::newRow("call counter") << "Label5"
+                                      << "Çağrı sayısı: 0";
+        for (int line = 1; line <= 4; ++line) {
+            const QString meter = QStringLiteral("ProgressBar%1").arg(line);
+            const QString level = QStringLiteral("Label%1").arg(line);
+            QTest::newRow(qPrintable(QStringLiteral("meter %1").arg(line)))
+                << meter << QStringLiteral("Telefon %1 sinyal seviyesi").arg(line);
+            QTest::newRow(qPrintable(QStringLiteral("level %1").arg(line)))
+                << level << QStringLiteral("Telefon %1 sinyal değeri: -").arg(line);
+        }
+        QTest::newRow("grid") << "GridView1"
+                              << "Gelen çağrılar";
+        QTest::newRow("panel") << "Memo2"
+                               << "Mesajlar";
+    }
+
+    void controlsAreNamedAndDescribed() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        auto* widget = m_fixture->form().findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(announcedName(widget), name);
+        QVERIFY(!accessibleOf(widget)->text(QAccessible::Description).isEmpty());
+    }
+
+    void announcementsFollowWhatTheControlsShow() {
+        TForm1& form = m_fixture->form();
+        m_fixture->device().setModel(QStringLiteral("CID-4L USB"));
+        m_fixture->device().setSerial(QStringLiteral("SN0001"));
+        m_fixture->tick();
+        m_fixture->deliverCall(QStringLiteral("SN0001"), QStringLiteral("2"),
+                               QStringLiteral("02125550101"), QStringLiteral("12:00"));
+        m_fixture->deliverSignal({"7", "0", "30", "2", "0", "0", "0", "0"});
+
+        QCOMPARE(announcedName(form.Label9), QStringLiteral("Bağlantı durumu: Cihaz bağlı"));
+        // A caption that already says what it is is not prefixed twice.
+        QCOMPARE(announcedName(form.Label24), QStringLiteral("Cihaz modeli: CID-4L USB"));
+        QCOMPARE(announcedName(form.Label25), QStringLiteral("Seri no: SN0001"));
+        QCOMPARE(announcedName(form.Label5), QStringLiteral("Çağrı sayısı: 1"));
+        QCOMPARE(announcedName(form.Label3), QStringLiteral("Telefon 3 sinyal değeri: 30"));
+        QCOMPARE(accessibleOf(form.ProgressBar1)->text(QAccessible::Value), QStringLiteral("7"));
+
+        // Unplugged: the emptied model and serial captions leave their names alone.
+        m_fixture->device().setModel(QString());
+        m_fixture->tick();
+        QCOMPARE(announcedName(form.Label9),
+                 QStringLiteral("Bağlantı durumu: Bağlantı bekleniyor"));
+        QCOMPARE(announcedName(form.Label24), QStringLiteral("Cihaz modeli"));
+        QCOMPARE(announcedName(form.Label25), QStringLiteral("Seri no"));
+    }
+
+private:
+    std::unique_ptr<MainWindowFixture> m_fixture;
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"

@@ -1,6 +1,7 @@
 #include "device/ControlRegistry.h"
 
 #include "device/NoDeviceControl.h"
+#include "device/lineaudio/LineAudioSchemes.h"
 #include "platform/Exceptions.h"
 
 #include <QMap>
@@ -12,6 +13,7 @@ namespace {
 QMap<QString, Factory>& schemes() {
     static QMap<QString, Factory> table = {
         {QString(), [](const QString&) { return std::make_unique<NoDeviceControl>(); }},
+        {QStringLiteral("wav"), &lineaudio::makeWavControl},
     };
     return table;
 }

@@ -17,34 +17,15 @@ constexpr float MaxRateDeviation = 0.06f;
 
 } // namespace
 
-BitClock::BitClock(float bitsPerSample, float rateFactor, FskFramer framer)
+BitClock::BitClock(float bitsPerSample, FskFramer framer)
     : m_nominal(bitsPerSample)
-    , m_rate(bitsPerSample * rateFactor)
+    , m_rate(bitsPerSample)
     , m_framer(std::move(framer)) {}
-
-void BitClock::step(std::complex<float> space, std::complex<float> mark, int64_t position) {
-    const float next = m_phase + m_rate;
-    if (next < 1.0f) {
-        m_space += space;
-        m_mark += mark;
-        m_phase = next;
-        return;
-    }
-    // The bit ends inside this sample: its share before the boundary closes the bit, the rest
-    // opens the next one.
-    const float before = (1.0f - m_phase) / m_rate;
-    m_space += before * space;
-    m_mark += before * mark;
-    dump(position);
-    m_space = (1.0f - before) * space;
-    m_mark = (1.0f - before) * mark;
-    m_phase = next - 1.0f;
-}
 
 void BitClock::correct(float transitionOffset) {
     // A transition belongs on a bit boundary, where the phase wraps.
     const float phaseThere = m_phase + transitionOffset * m_rate;
-    const float error = phaseThere - std::round(phaseThere);
+    const float error = phaseThere - std::floor(phaseThere + 0.5f);
     m_phase -= PhaseGain * error;
     m_rate -= RateGain * error * m_nominal;
     m_rate =
@@ -53,12 +34,22 @@ void BitClock::correct(float transitionOffset) {
     m_phase = std::clamp(m_phase, 0.0f, std::nextafter(1.0f, 0.0f));
 }
 
-void BitClock::dump(int64_t position) {
-    const float space = std::norm(m_space);
-    const float mark = std::norm(m_mark);
-    const float total = space + mark;
-    const float margin = total > 0 ? std::abs(mark - space) / total : 0.0f;
-    m_framer.putBit(mark > space, margin, total, m_mark, position);
+void BitClock::endBit(const ToneTotals& before, std::complex<float> space, std::complex<float> mark,
+                      int64_t position) {
+    // The bit ends inside this sample: its share before the boundary closes the bit, the rest
+    // belongs to the next one.
+    const double share = (1.0f - m_phase) / m_rate;
+    const ToneTotals boundary{before.space + share * std::complex<double>(space),
+                              before.mark + share * std::complex<double>(mark)};
+    const auto spaceIntegral = std::complex<float>(boundary.space - m_bitStart.space);
+    const auto markIntegral = std::complex<float>(boundary.mark - m_bitStart.mark);
+    m_bitStart = boundary;
+
+    const float spaceEnergy = std::norm(spaceIntegral);
+    const float markEnergy = std::norm(markIntegral);
+    const float total = spaceEnergy + markEnergy;
+    const float margin = total > 0 ? std::abs(markEnergy - spaceEnergy) / total : 0.0f;
+    m_framer.putBit(markEnergy > spaceEnergy, margin, total, markIntegral, position);
 }
 
 } // namespace lineaudio

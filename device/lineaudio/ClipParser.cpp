@@ -141,6 +141,8 @@ std::optional<CallerId> parseFsk(const ReceivedMessage& message) {
     }
     if (id.number.isEmpty() && id.numberAbsence == Absence::None && id.name.isEmpty())
         return std::nullopt;
+    // A caller identification names the number or why there is none.
+    wellFormed = wellFormed && (!id.number.isEmpty() || id.numberAbsence != Absence::None);
     id.intact = message.intact && wellFormed;
     return id;
 }

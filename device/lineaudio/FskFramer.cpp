@@ -14,10 +14,18 @@ constexpr int IdleMarkBits = 10;
 constexpr int MaxMessageBytes = 258;
 // Two wrong bits in one message can cancel in the checksum; such a pair hides among the least
 // clear bits. A message whose second least clear bit is below this counts as unsure.
-constexpr float MinSecondMargin = 0.03f;
+constexpr float MinSecondMargin = 0.05f;
 // The carrier is taken as gone after this many bits far below the message's mean energy.
 constexpr int QuietBitsForLoss = 8;
 constexpr float QuietEnergyRatio = 1.0f / 20;
+constexpr int StopBit = 8;
+
+bool checksumHolds(const QByteArray& bytes) {
+    unsigned sum = 0;
+    for (const char byte : bytes)
+        sum += uint8_t(byte);
+    return (sum & 0xFF) == 0;
+}
 
 } // namespace
 
@@ -48,7 +56,7 @@ void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
         if (m_ones > IdleMarkBits) {
             if (m_inMessage)
                 finishMessage(false);
-            m_toneOffsetHz = float(std::arg(m_markTurn) / (2 * std::numbers::pi) * m_bitRate);
+            m_toneOffsetHz = std::arg(m_markTurn) / (2 * std::numbers::pi_v<float>)*m_bitRate;
             startMessage(position);
         }
         m_ones = 0;
@@ -59,7 +67,7 @@ void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
     if (m_bitInCharacter <= 8) {
         m_character = (m_character >> 1) | (bit ? 0x80u : 0u);
         if (m_inMessage)
-            m_margins.push_back(margin);
+            m_bits.push_back({margin, int(m_bytes.size()), m_bitInCharacter - 1, bit});
         ++m_bitInCharacter;
         return;
     }
@@ -73,15 +81,18 @@ void FskFramer::followMarkTone(bool bit, std::complex<float> mark) {
         m_previousMark = 0;
         return;
     }
-    m_markTurn += std::complex<double>(mark * std::conj(m_previousMark));
+    // mark times the conjugate of the previous one, written out (std::complex guards against
+    // infinities at a cost paid on every bit).
+    m_markTurn += std::complex<float>{
+        mark.real() * m_previousMark.real() + mark.imag() * m_previousMark.imag(),
+        mark.imag() * m_previousMark.real() - mark.real() * m_previousMark.imag()};
     m_previousMark = mark;
 }
 
 void FskFramer::startMessage(int64_t position) {
     m_inMessage = true;
     m_bytes.clear();
-    m_margins.clear();
-    m_framingError = false;
+    m_bits.clear();
     m_energySum = 0;
     m_energyBits = 0;
     m_quietBits = 0;
@@ -91,9 +102,7 @@ void FskFramer::startMessage(int64_t position) {
 void FskFramer::endCharacter(bool stopBit, float stopMargin) {
     if (!m_inMessage)
         return;
-    m_margins.push_back(stopMargin);
-    if (!stopBit)
-        m_framingError = true;
+    m_bits.push_back({stopMargin, int(m_bytes.size()), StopBit, stopBit});
     m_bytes.append(char(m_character));
     const int expected = m_bytes.size() >= 2 ? uint8_t(m_bytes[1]) + 3 : MaxMessageBytes;
     if (m_bytes.size() >= expected)
@@ -111,28 +120,52 @@ bool FskFramer::carrierLost(float energy) {
     return false;
 }
 
+// A complete message is intact when its checksum holds, every stop bit is a mark, and the
+// receiver was sure of its bits. Where one bit spoils that and it is the least clear bit of
+// all, the message is mended: a single error is by far the likeliest, and it sits where the
+// tones stood closest.
+bool FskFramer::judgeIntact(bool complete) {
+    if (!complete || m_bits.size() < 2)
+        return false;
+    std::vector<BitRecord> sorted = m_bits;
+    std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(),
+                      [](const BitRecord& a, const BitRecord& b) { return a.margin < b.margin; });
+    if (sorted[1].margin < MinSecondMargin)
+        return false;
+    auto framed = [this](const BitRecord* except) {
+        return std::all_of(m_bits.begin(), m_bits.end(), [&](const BitRecord& r) {
+            return r.bit != StopBit || r.value ||
+                   (except && r.byte == except->byte && except->bit == StopBit);
+        });
+    };
+    if (framed(nullptr) && checksumHolds(m_bytes))
+        return true;
+    const BitRecord& weakest = sorted[0];
+    if (weakest.bit == StopBit)
+        return !weakest.value && framed(&weakest) && checksumHolds(m_bytes);
+    QByteArray mended = m_bytes;
+    mended[weakest.byte] = char(uint8_t(mended[weakest.byte]) ^ (1u << weakest.bit));
+    // The length byte decides where the message ends; a wrong one cannot be mended in place.
+    if (weakest.byte == 1 || !framed(nullptr) || !checksumHolds(mended))
+        return false;
+    m_bytes = mended;
+    return true;
+}
+
 void FskFramer::finishMessage(bool complete) {
     m_inMessage = false;
     if (m_bytes.size() < 2)
         return;
-    unsigned sum = 0;
-    for (const char byte : m_bytes)
-        sum += uint8_t(byte);
-    const bool sumHolds = complete && (sum & 0xFF) == 0;
-
-    std::vector<float> sorted = m_margins;
-    std::partial_sort(sorted.begin(), sorted.begin() + std::min<size_t>(2, sorted.size()),
-                      sorted.end());
-    const bool sure = sorted.size() >= 2 && sorted[1] >= MinSecondMargin;
-
     ReceivedMessage message;
     message.standard = m_standard;
+    message.intact = judgeIntact(complete);
     message.bytes = complete ? m_bytes.left(m_bytes.size() - 1) : m_bytes;
-    message.intact = sumHolds && !m_framingError && sure;
     message.confidence =
-        m_margins.empty()
+        m_bits.empty()
             ? 0.0f
-            : std::accumulate(m_margins.begin(), m_margins.end(), 0.0f) / float(m_margins.size());
+            : std::accumulate(m_bits.begin(), m_bits.end(), 0.0f,
+                              [](float sum, const BitRecord& r) { return sum + r.margin; }) /
+                  float(m_bits.size());
     message.toneOffsetHz = m_toneOffsetHz;
     message.startSample = m_startSample;
     message.endSample = m_position;

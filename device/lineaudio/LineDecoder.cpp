@@ -9,8 +9,6 @@ LineDecoder::LineDecoder(MessageArbiter::CallSink sink)
     : m_arbiter(std::move(sink))
     , m_etsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
     , m_bell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
-    , m_spandspEtsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
-    , m_spandspBell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
     , m_dtmf([this](const ReceivedMessage& m) { m_arbiter.offer(m); }) {}
 
 void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
@@ -23,8 +21,6 @@ void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
     }
     m_etsi.process(m_filtered.data(), count, position);
     m_bell.process(m_filtered.data(), count, position);
-    m_spandspEtsi.process(m_filtered16.data(), count, position);
-    m_spandspBell.process(m_filtered16.data(), count, position);
     m_dtmf.process(m_filtered16.data(), count, position);
     m_arbiter.advanceTo(position + count);
 }

@@ -4,16 +4,15 @@
 #include "device/lineaudio/HighPassFilter.h"
 #include "device/lineaudio/MessageArbiter.h"
 #include "device/lineaudio/SoftFskReceiver.h"
-#include "device/lineaudio/SpandspFskReceiver.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace lineaudio {
 
-// Everything that listens to one telephone line: ETSI (V.23) and Bell 202 FSK receivers, ours
-// and spandsp's, and the DTMF receiver, side by side on the filtered line; the arbiter makes one
-// caller identification of what they hear in one burst.
+// Everything that listens to one telephone line: the ETSI (V.23) and Bell 202 FSK receivers and
+// spandsp's DTMF receiver, side by side on the filtered line. Both FSK receivers hear most bursts
+// of either kind; the arbiter makes one caller identification of what they hear in one burst.
 class LineDecoder {
 public:
     explicit LineDecoder(MessageArbiter::CallSink sink);
@@ -33,8 +32,6 @@ private:
     MessageArbiter m_arbiter;
     SoftFskReceiver m_etsi;
     SoftFskReceiver m_bell;
-    SpandspFskReceiver m_spandspEtsi;
-    SpandspFskReceiver m_spandspBell;
     DtmfClipReceiver m_dtmf;
 };
 

@@ -10,9 +10,6 @@ namespace lineaudio {
 
 namespace {
 
-// The bit clocks' first guesses of the sender's rate. The loop follows from each; starting
-// from several lets one of them lock at once on a sender that runs a few per cent off.
-constexpr float RateGuesses[] = {0.975f, 1.0f, 1.025f};
 // The running sums are rebuilt from the ring this often, so rounding cannot pile up.
 constexpr int RefreshInterval = 4096;
 
@@ -34,7 +31,9 @@ SoftFskReceiver::Mixer::Mixer(int frequencyHz) {
 
 SoftFskReceiver::SoftFskReceiver(ClipStandard standard, MessageSink sink)
     : m_space(fskModemFor(standard).spaceHz)
-    , m_mark(fskModemFor(standard).markHz) {
+    , m_mark(fskModemFor(standard).markHz)
+    , m_clock(fskModemFor(standard).bitRate / SampleRate,
+              FskFramer(standard, fskModemFor(standard).bitRate, std::move(sink))) {
     const FskModem modem = fskModemFor(standard);
     m_window = int(std::lround(SampleRate / modem.bitRate));
     m_delay = m_window / 2;
@@ -43,50 +42,46 @@ SoftFskReceiver::SoftFskReceiver(ClipStandard standard, MessageSink sink)
     m_transitionLag = 0.5f + float(m_window - 1) / 2 - float(m_delay);
     m_spaceRing.assign(m_window, {});
     m_markRing.assign(m_window, {});
-    for (const float guess : RateGuesses)
-        m_clocks.emplace_back(modem.bitRate / SampleRate, guess,
-                              FskFramer(standard, modem.bitRate, sink));
+    // The ring holds the newest sample at m_ringIndex; the one m_delay older lies m_delay slots
+    // before it.
+    m_delayedIndex = (m_window - m_delay) % m_window;
 }
 
 void SoftFskReceiver::process(const float* samples, int count, int64_t position) {
     for (int i = 0; i < count; ++i) {
         const std::complex<float> space = m_space.mix(samples[i]);
         const std::complex<float> mark = m_mark.mix(samples[i]);
-        m_spaceSum += std::complex<double>(space - m_spaceRing[m_ringIndex]);
-        m_markSum += std::complex<double>(mark - m_markRing[m_ringIndex]);
+        m_spaceSum += space - m_spaceRing[m_ringIndex];
+        m_markSum += mark - m_markRing[m_ringIndex];
         m_spaceRing[m_ringIndex] = space;
         m_markRing[m_ringIndex] = mark;
+        if (++m_ringIndex == m_window)
+            m_ringIndex = 0;
         if (++m_sinceRefresh == RefreshInterval)
             refreshSums();
 
-        const float spaceEnergy = float(std::norm(m_spaceSum));
-        const float markEnergy = float(std::norm(m_markSum));
-        const float total = spaceEnergy + markEnergy;
-        const float soft = total > 0 ? (markEnergy - spaceEnergy) / total : 0.0f;
+        // The correlator says mark where the mark tone is the stronger; a bit transition lies
+        // where the difference changes sign, between the previous sample and this one.
+        const float difference = std::norm(m_markSum) - std::norm(m_spaceSum);
+        if ((difference >= 0) != (m_previousDifference >= 0))
+            m_clock.correct(m_previousDifference / (m_previousDifference - difference) -
+                            m_transitionLag);
+        m_previousDifference = difference;
 
-        const int delayed = (m_ringIndex - m_delay + m_window) % m_window;
-        const bool transition = (soft >= 0) != (m_previousSoft >= 0);
-        // Where between the previous sample and this one the correlator crossed zero.
-        const float crossing = transition ? m_previousSoft / (m_previousSoft - soft) : 0.0f;
-        for (BitClock& clock : m_clocks) {
-            if (transition)
-                clock.correct(crossing - m_transitionLag);
-            clock.step(m_spaceRing[delayed], m_markRing[delayed], position + i - m_delay);
-        }
-        m_previousSoft = soft;
-        if (++m_ringIndex == m_window)
-            m_ringIndex = 0;
+        const std::complex<float> delayedSpace = m_spaceRing[m_delayedIndex];
+        const std::complex<float> delayedMark = m_markRing[m_delayedIndex];
+        if (++m_delayedIndex == m_window)
+            m_delayedIndex = 0;
+        m_clock.step(m_totals, delayedSpace, delayedMark, position + i - m_delay);
+        m_totals.space += std::complex<double>(delayedSpace);
+        m_totals.mark += std::complex<double>(delayedMark);
     }
 }
 
 void SoftFskReceiver::refreshSums() {
     m_sinceRefresh = 0;
-    m_spaceSum =
-        std::accumulate(m_spaceRing.begin(), m_spaceRing.end(), std::complex<double>{},
-                        [](auto sum, auto value) { return sum + std::complex<double>(value); });
-    m_markSum =
-        std::accumulate(m_markRing.begin(), m_markRing.end(), std::complex<double>{},
-                        [](auto sum, auto value) { return sum + std::complex<double>(value); });
+    m_spaceSum = std::accumulate(m_spaceRing.begin(), m_spaceRing.end(), std::complex<float>{});
+    m_markSum = std::accumulate(m_markRing.begin(), m_markRing.end(), std::complex<float>{});
 }
 
 } // namespace lineaudio

@@ -18,9 +18,8 @@ struct FskModem {
 FskModem fskModemFor(ClipStandard standard);
 
 // A soft-decision receiver for one FSK modem. The line is mixed down at the space and mark
-// tones; a sliding correlator one bit long shows where the bits change; several bit clocks,
-// each with its own guess of the sender's bit rate, integrate the mixed signal over whole bits
-// and frame messages. Where the clocks differ, the checksum and the arbiter decide.
+// tones; a sliding correlator one bit long shows where the bits change; a bit clock that follows
+// those transitions integrates the mixed signal over whole bits and frames messages.
 class SoftFskReceiver {
 public:
     SoftFskReceiver(ClipStandard standard, MessageSink sink);
@@ -55,11 +54,13 @@ private:
     std::vector<std::complex<float>> m_spaceRing;
     std::vector<std::complex<float>> m_markRing;
     int m_ringIndex = 0;
-    std::complex<double> m_spaceSum;
-    std::complex<double> m_markSum;
+    int m_delayedIndex = 0;
+    std::complex<float> m_spaceSum;
+    std::complex<float> m_markSum;
     int m_sinceRefresh = 0;
-    float m_previousSoft = 0;
-    std::vector<BitClock> m_clocks;
+    float m_previousDifference = 0;
+    ToneTotals m_totals; // of the delayed samples the bit clock takes
+    BitClock m_clock;
 };
 
 } // namespace lineaudio

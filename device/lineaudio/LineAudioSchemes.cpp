@@ -1,0 +1,26 @@
+#include "device/lineaudio/LineAudioSchemes.h"
+
+#include "device/lineaudio/LineAudioControl.h"
+#include "device/lineaudio/WavSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace lineaudio {
+
+std::unique_ptr<CallerIdControl> makeWavControl(const QString& path) {
+    return std::make_unique<LineAudioControl>(
+        std::make_unique<WavSource>(path, WavSource::Pace::RealTime));
+}
+
+std::unique_ptr<CallerIdControl> makeDemoRecordingControl(const QString&) {
+    return std::make_unique<LineAudioControl>(std::make_unique<WavSource>(
+        demoRecordingPath(), WavSource::Pace::RealTime, WavSource::AtEnd::Loop));
+}
+
+QString demoRecordingPath() {
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("callerid-demo.wav"));
+}
+
+} // namespace lineaudio

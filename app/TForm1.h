@@ -5,9 +5,10 @@
 #include <QString>
 
 class Exception;
+class OuterGeometry;
 class QAction;
 class QGroupBox;
-class QLabel;
+class TLabel;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -37,25 +38,25 @@ public:
     QGroupBox* GroupBox4;
     TMemo* Memo2;
     QGroupBox* tek;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QLabel* Label15;
+    TLabel* Label1;
+    TLabel* Label2;
+    TLabel* Label3;
+    TLabel* Label4;
+    TLabel* Label6;
+    TLabel* Label7;
+    TLabel* Label8;
+    TLabel* Label15;
     TProgressBar* ProgressBar1;
     TProgressBar* ProgressBar2;
     TProgressBar* ProgressBar3;
     TProgressBar* ProgressBar4;
     TMemo* tempMemo;
     QGroupBox* GroupBox2;
-    QLabel* Label9;
-    QLabel* Label22;
-    QLabel* Label5;
-    QLabel* Label24;
-    QLabel* Label25;
+    TLabel* Label9;
+    TLabel* Label22;
+    TLabel* Label5;
+    TLabel* Label24;
+    TLabel* Label25;
     TOrvex* Orvex1;
     TGridView* GridView1;
     QMenuBar* MainMenu1;
@@ -94,7 +95,9 @@ private:
     void createControls();
     void createComponents();
     void bindHandlers();
+    void nameComponents();
 
+    OuterGeometry* m_outer;
     bool m_placed = false;
 };
 

@@ -17,7 +17,9 @@ struct ControlStatus {
     QString description;
 
     static ControlStatus success() { return {}; }
-    static ControlStatus failure(QString description = {}) { return {false, std::move(description)}; }
+    static ControlStatus failure(QString description = {}) {
+        return {false, std::move(description)};
+    }
 };
 
 // Dispatch identifiers of the control's events, in their fixed order.
@@ -66,6 +68,8 @@ protected:
     // Safe from any thread: the event travels through the event loop to the thread this control
     // lives on (the GUI thread) and reaches the sink there.
     void raiseEvent(int dispId, QStringList args);
+    // The host's sink, for a control that must deliver an event at once on the GUI thread.
+    EventSink* sink() const { return m_sink; }
 
 private:
     EventSink* m_sink = nullptr;

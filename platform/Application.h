@@ -17,6 +17,7 @@ using Windows = std::vector<std::unique_ptr<QWidget>>;
 // message loop until the main window is closed (whatever other windows are open), destroys the
 // windows and returns 0. An error thrown by createWindows is shown in an error box (not under the
 // offscreen platform, where nobody could close it), printed on stderr, and gives exit code 1.
-int run(int& argc, char** argv, const QString& title, const std::function<Windows()>& createWindows);
+int run(int& argc, char** argv, const QString& title,
+        const std::function<Windows()>& createWindows);
 
 } // namespace application

@@ -14,7 +14,8 @@ namespace {
 // Converts code point by code point so that each one the target cannot hold becomes one '?'.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from)
+        : m_cd(iconv_open(to, from)) {}
     ~Converter() {
         if (m_cd != reinterpret_cast<iconv_t>(-1))
             iconv_close(m_cd);
@@ -73,6 +74,8 @@ QString fromAnsi(const QByteArray& bytes) {
     return QString::fromUtf8(utf8);
 }
 
-QString throughAnsi(const QString& text) { return fromAnsi(toAnsi(text)); }
+QString throughAnsi(const QString& text) {
+    return fromAnsi(toAnsi(text));
+}
 
 } // namespace codepage

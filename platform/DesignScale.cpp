@@ -36,13 +36,24 @@ double factor() {
     return screen ? screen->logicalDotsPerInchY() / DesignPixelsPerInch : 1.0;
 }
 
-void setFactor(double value) { pinned() = value; }
+void setFactor(double value) {
+    pinned() = value;
+}
 
-int scaled(int designValue) { return static_cast<int>(std::lround(designValue * factor())); }
+int scaled(int designValue) {
+    return static_cast<int>(std::lround(designValue * factor()));
+}
 
-QRect scaled(const QRect& r) { return {scaled(r.x()), scaled(r.y()), scaled(r.width()), scaled(r.height())}; }
+// Edges are scaled rather than sizes, so that controls that touch at design scale still touch.
+QRect scaled(const QRect& r) {
+    const int left = scaled(r.x());
+    const int top = scaled(r.y());
+    return {left, top, scaled(r.x() + r.width()) - left, scaled(r.y() + r.height()) - top};
+}
 
-QSize scaled(const QSize& s) { return {scaled(s.width()), scaled(s.height())}; }
+QSize scaled(const QSize& s) {
+    return {scaled(s.width()), scaled(s.height())};
+}
 
 QFont designFont(const QString& face, int height, int style) {
     QFont font(substitute(face));

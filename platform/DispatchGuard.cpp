@@ -1,5 +1,7 @@
 #include "platform/DispatchGuard.h"
 
+#include <new>
+
 namespace dispatch {
 
 namespace {
@@ -9,7 +11,9 @@ ExceptionEvent& exceptionEvent() {
 }
 } // namespace
 
-void setExceptionEvent(ExceptionEvent event) { exceptionEvent() = std::move(event); }
+void setExceptionEvent(ExceptionEvent event) {
+    exceptionEvent() = std::move(event);
+}
 
 void raiseToApplication(const Exception& error) {
     // The exception event itself must not throw back into the loop either.
@@ -26,12 +30,22 @@ void runGuarded(const std::function<void()>& handler) {
     } catch (const EAbort&) {
     } catch (const Exception& error) {
         raiseToApplication(error);
-    } catch (const std::bad_alloc&) {
-        raiseToApplication(Exception(QStringLiteral("Out of memory")));
-    } catch (const std::exception& error) {
-        raiseToApplication(Exception(QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        raiseToApplication(Exception(QStringLiteral("Unknown error")));
+        raiseToApplication(currentError());
+    }
+}
+
+Exception currentError() {
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return error;
+    } catch (const std::bad_alloc&) {
+        return Exception(QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        return Exception(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return Exception(QStringLiteral("Unknown error"));
     }
 }
 

@@ -20,6 +20,9 @@ void raiseToApplication(const Exception& error);
 
 void runGuarded(const std::function<void()>& handler);
 
+// Inside a catch block: the error being handled as one of ours, whatever was thrown.
+Exception currentError();
+
 template <class Handler>
 void guarded(Handler&& handler) {
     runGuarded(std::function<void()>(std::forward<Handler>(handler)));

@@ -8,7 +8,9 @@
 // place only, the dispatch guard, which hands them to the application's exception event.
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit Exception(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8()) {}
 
     const QString& message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
@@ -21,7 +23,8 @@ private:
 // Ends an operation quietly: the dispatch guard drops it without a word.
 class EAbort : public Exception {
 public:
-    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    EAbort()
+        : Exception(QStringLiteral("Operation aborted")) {}
 };
 
 // Text that does not hold what it should (a number, say).
@@ -32,7 +35,8 @@ class EConvertError : public Exception {
 // Signed arithmetic that left its range.
 class EIntOverflow : public Exception {
 public:
-    EIntOverflow() : Exception(QStringLiteral("Integer overflow")) {}
+    EIntOverflow()
+        : Exception(QStringLiteral("Integer overflow")) {}
 };
 
 // A failing status from the caller-ID control or its creation.

@@ -6,7 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-TApplicationEvents::TApplicationEvents(QObject* parent) : QObject(parent) {
+TApplicationEvents::TApplicationEvents(QObject* parent)
+    : QObject(parent) {
     dispatch::setExceptionEvent([this](const Exception& error) {
         if (OnException)
             OnException(this, error);
@@ -15,10 +16,14 @@ TApplicationEvents::TApplicationEvents(QObject* parent) : QObject(parent) {
         QCoreApplication::instance()->installEventFilter(this);
 }
 
-TApplicationEvents::~TApplicationEvents() { dispatch::setExceptionEvent({}); }
+TApplicationEvents::~TApplicationEvents() {
+    dispatch::setExceptionEvent({});
+}
 
 bool TApplicationEvents::eventFilter(QObject* watched, QEvent* event) {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange)
         timeformat::reload();
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_TApplicationEvents.cpp"

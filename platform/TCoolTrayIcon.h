@@ -8,6 +8,7 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class TrayBalloon;
 
 // A notification-area icon: a popup menu on the right button only, no tooltip, and balloon
 // notices. Title and body always reach the user as plain text.
@@ -34,11 +35,15 @@ public:
         BalloonIcon icon;
         int milliseconds;
     };
-    // A seam for tests: while set, balloon requests go here instead of to the notification area.
+    // A seam for tests: while set, balloon requests (cut to length; an empty body is a removal)
+    // go here instead of to the notification area.
     using BalloonSink = std::function<void(const BalloonRequest&)>;
     static void setBalloonSink(BalloonSink sink);
 
 private:
+    void activated(int reason);
+
     QSystemTrayIcon* m_icon;
     QMenu* m_menu = nullptr;
+    TrayBalloon* m_balloon;
 };

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <vector>
 
 // A multi-line text box with the line semantics the program relies on: lines are the rows as
 // displayed (a long line wraps into several rows, each counting as one line), the empty row after
@@ -25,5 +26,12 @@ public:
     void appendLine(const QString& line);
 
 private:
+    // One displayed row: where it starts in the document and how many characters it shows.
+    struct Row {
+        int position;
+        int length;
+    };
+    std::vector<Row> displayedRows() const;
+    qreal wrapWidth() const;
     void changed();
 };

@@ -4,8 +4,12 @@ namespace timeformat {
 
 namespace {
 
-bool isHourToken(QChar c) { return c == u'h' || c == u'H'; }
-bool isDesignatorToken(QChar c) { return c == u'a' || c == u'A'; }
+bool isHourToken(QChar c) {
+    return c == u'h' || c == u'H';
+}
+bool isDesignatorToken(QChar c) {
+    return c == u'a' || c == u'A';
+}
 
 QString& current() {
     static QString format;
@@ -48,11 +52,14 @@ QString longTimeFormat(const QLocale& locale) {
     const bool twelveHour = designator >= 0;
 
     const QString quoted = QStringLiteral("'%1'").arg(separator);
-    const QString hourToken = twelveHour ? (leadingZero ? QStringLiteral("hh") : QStringLiteral("h"))
-                                         : (leadingZero ? QStringLiteral("HH") : QStringLiteral("H"));
+    const QString hourToken = twelveHour
+                                  ? (leadingZero ? QStringLiteral("hh") : QStringLiteral("h"))
+                                  : (leadingZero ? QStringLiteral("HH") : QStringLiteral("H"));
     QString format = hourToken + quoted + QStringLiteral("mm") + quoted + QStringLiteral("ss");
+    // "Ap" is the locale's designator as it stands; "AP" would upper-case it ("pm" -> "PM").
     if (twelveHour)
-        format = designator < hour ? QStringLiteral("AP ") + format : format + QStringLiteral(" AP");
+        format =
+            designator < hour ? QStringLiteral("Ap ") + format : format + QStringLiteral(" Ap");
     return format;
 }
 
@@ -62,7 +69,9 @@ QString currentLongTimeFormat() {
     return current();
 }
 
-void reload() { current() = longTimeFormat(QLocale::system()); }
+void reload() {
+    current() = longTimeFormat(QLocale::system());
+}
 
 QString formatLongTime(const QTime& time) {
     return QLocale::system().toString(time, currentLongTimeFormat());

@@ -1,0 +1,67 @@
+// The main window's own handlers: the message panel, bringing the program to the front, the menu
+// commands and closing.
+#include "app/TForm1.h"
+
+#include "guides/TForm2.h"
+#include "guides/TForm3.h"
+#include "guides/THelpForm.h"
+#include "platform/Exceptions.h"
+#include "platform/TMemo.h"
+#include "platform/TimeFormat.h"
+
+#include <QApplication>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+// Shows a secondary window (its show handler runs only if it was hidden) and brings it to the
+// front.
+void showAndRaise(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void TForm1::ApplicationEvents1Exception(QObject*, const Exception& E) {
+    Memo2->appendLine(timeformat::formatLongTime(QTime::currentTime()) + u':' + E.message());
+}
+
+void TForm1::Memo2Change(QObject*) {
+    // Deleting is itself a change: this runs again, nested, until two lines remain at most.
+    if (Memo2->lineCount() > 2)
+        Memo2->deleteLine(0);
+}
+
+void TForm1::restorePanelDefaultText() {
+    Memo2->setText(tempMemo->text());
+}
+
+void TForm1::Timer2Timer(QObject*) {
+    Timer2->stop();
+    QWidget* window = QApplication::activeWindow();
+    if (!window)
+        window = this;
+    if (window->isVisible() && window->isEnabled()) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void TForm1::BalantKlavuzu1Click(QObject*) {
+    showAndRaise(Form2);
+}
+
+void TForm1::Ayar1Click(QObject*) {
+    showAndRaise(Form3);
+}
+
+void TForm1::Yardm1Click(QObject*) {
+    showAndRaise(HelpForm);
+}
+
+void TForm1::ki1Click(QObject*) {
+    close();
+}

@@ -1,0 +1,180 @@
+#include "device/ScriptParser.h"
+
+#include "platform/Exceptions.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <optional>
+
+namespace script {
+
+namespace {
+
+struct VerbForm {
+    const char* name;
+    ScriptVerb verb;
+    int argumentCount;
+};
+
+constexpr VerbForm Verbs[] = {
+    {"model", ScriptVerb::Model, 1}, {"serial", ScriptVerb::Serial, 1},
+    {"call", ScriptVerb::Call, 5},   {"signal", ScriptVerb::Signal, 8},
+    {"fail", ScriptVerb::Fail, 2},   {"ok", ScriptVerb::Ok, 1},
+};
+
+struct OperationName {
+    const char* name;
+    ScriptOperation operation;
+};
+
+constexpr OperationName Operations[] = {
+    {"devicemodel", ScriptOperation::DeviceModel},
+    {"serial", ScriptOperation::Serial},
+    {"start", ScriptOperation::Start},
+    {"property201", ScriptOperation::Property201},
+};
+
+// A malformed line; the parser adds the file and the line number.
+struct LineError {
+    QString what;
+};
+
+const VerbForm& verbForm(const QString& name) {
+    for (const VerbForm& form : Verbs)
+        if (name == QLatin1String(form.name))
+            return form;
+    throw LineError{QStringLiteral("unknown verb '%1'").arg(name)};
+}
+
+ScriptOperation operationNamed(const QString& name) {
+    for (const OperationName& entry : Operations)
+        if (name == QLatin1String(entry.name))
+            return entry.operation;
+    throw LineError{
+        QStringLiteral("unknown operation '%1' (devicemodel, serial, start or property201)")
+            .arg(name)};
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool isHexDigit(QChar c) {
+    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+qint64 parseTime(const QString& field) {
+    const bool digitsOnly = !field.isEmpty() && std::all_of(field.begin(), field.end(), isDigit);
+    bool ok = false;
+    const qint64 ms = digitsOnly ? field.toLongLong(&ok) : 0;
+    if (!ok)
+        throw LineError{
+            QStringLiteral("the time must be a whole number of milliseconds, not '%1'").arg(field)};
+    return ms;
+}
+
+QString unescape(const QString& field) {
+    QString text;
+    text.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != u'\\') {
+            text += field[i];
+            continue;
+        }
+        if (++i == field.size())
+            throw LineError{QStringLiteral("a lone backslash ends an argument")};
+        switch (field[i].unicode()) {
+        case u'\\':
+            text += u'\\';
+            break;
+        case u't':
+            text += u'\t';
+            break;
+        case u'n':
+            text += u'\n';
+            break;
+        case u'r':
+            text += u'\r';
+            break;
+        case u'u': {
+            const QString hex = field.mid(i + 1, 4);
+            if (hex.size() != 4 || !std::all_of(hex.begin(), hex.end(), isHexDigit))
+                throw LineError{QStringLiteral("'\\u' needs four hexadecimal digits")};
+            text += QChar(char16_t(hex.toUShort(nullptr, 16)));
+            i += 4;
+            break;
+        }
+        default:
+            throw LineError{
+                QStringLiteral("'\\%1' is not an escape (\\\\ \\t \\n \\r \\uXXXX)").arg(field[i])};
+        }
+    }
+    return text;
+}
+
+bool isSkipped(const QString& line) {
+    const QString trimmed = line.trimmed();
+    return trimmed.isEmpty() || trimmed.startsWith(u'#');
+}
+
+ScriptLine parseLine(const QString& line, std::optional<qint64> previousMs) {
+    const QStringList fields = line.split(u'\t');
+    ScriptLine parsed;
+    parsed.ms = parseTime(fields[0]);
+    if (previousMs && parsed.ms < *previousMs)
+        throw LineError{QStringLiteral("the time %1 is earlier than the line before (%2)")
+                            .arg(parsed.ms)
+                            .arg(*previousMs)};
+    if (fields.size() < 2)
+        throw LineError{QStringLiteral("a verb must follow the time after a tab")};
+    const VerbForm& form = verbForm(fields[1]);
+    parsed.verb = form.verb;
+    const qsizetype found = fields.size() - 2;
+    if (found != form.argumentCount)
+        throw LineError{QStringLiteral("'%1' takes %2 argument(s), this line has %3")
+                            .arg(fields[1])
+                            .arg(form.argumentCount)
+                            .arg(found)};
+    for (qsizetype i = 2; i < fields.size(); ++i)
+        parsed.args << unescape(fields[i]);
+    if (form.verb == ScriptVerb::Fail || form.verb == ScriptVerb::Ok)
+        parsed.operation = operationNamed(parsed.args[0]);
+    return parsed;
+}
+
+} // namespace
+
+QList<ScriptLine> parse(const QString& text, const QString& fileName) {
+    QList<ScriptLine> script;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        QString line = lines[index];
+        // A file written with CR LF line ends reads the same.
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (isSkipped(line))
+            continue;
+        const int lineNumber = int(index + 1);
+        try {
+            ScriptLine parsed = parseLine(
+                line, script.isEmpty() ? std::nullopt : std::optional<qint64>(script.last().ms));
+            parsed.lineNumber = lineNumber;
+            script << parsed;
+        } catch (const LineError& error) {
+            throw EControlError(
+                QStringLiteral("%1:%2: %3").arg(fileName).arg(lineNumber).arg(error.what));
+        }
+    }
+    return script;
+}
+
+QList<ScriptLine> readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EControlError(
+            QStringLiteral("Cannot read the device script %1: %2").arg(path, file.errorString()));
+    return parse(QString::fromUtf8(file.readAll()), path);
+}
+
+} // namespace script

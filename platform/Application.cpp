@@ -1,0 +1,101 @@
+#include "platform/Application.h"
+
+#include "platform/DispatchGuard.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <cstdio>
+
+namespace application {
+
+namespace {
+
+// Ends the message loop once the main window has been closed (and not merely minimised), or
+// destroyed. Secondary windows play no part: they are hidden on close and never end the program.
+class MainWindowWatch : public QObject {
+public:
+    explicit MainWindowWatch(QWidget* mainWindow)
+        : m_mainWindow(mainWindow) {
+        mainWindow->installEventFilter(this);
+        connect(mainWindow, &QObject::destroyed, this, [] { QCoreApplication::exit(0); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_mainWindow && event->type() == QEvent::Close) {
+            // The close event is still on its way to the window; look once it has been handled.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_mainWindow && !m_mainWindow->isVisible())
+                        QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_mainWindow;
+};
+
+// A terminal, or a test, sees the error on stderr.
+void printError(const QString& title, const Exception& error) {
+    std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
+                 error.message().toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void reportStartupError(const QString& title, const Exception& error) {
+    printError(title, error);
+    // Under offscreen nobody could see the box, let alone close it.
+    if (QGuiApplication::platformName() != u"offscreen")
+        QMessageBox::critical(nullptr, title, error.message());
+}
+
+void destroyInReverseOrder(Windows& windows) {
+    while (!windows.empty())
+        windows.pop_back();
+}
+
+} // namespace
+
+int run(int& argc, char** argv, const QString& title,
+        const std::function<Windows()>& createWindows) {
+    try {
+        QApplication app(argc, argv);
+        // The application name is the title; it also names the windows' class. The display name
+        // is left unset: Qt would add it to every window's title bar.
+        QApplication::setApplicationName(title);
+        QGuiApplication::setDesktopFileName(QStringLiteral("callerid-test"));
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        Windows windows;
+        try {
+            windows = createWindows();
+            if (windows.empty() || !windows.front())
+                throw Exception(QStringLiteral("No main window was created"));
+        } catch (...) {
+            destroyInReverseOrder(windows);
+            reportStartupError(title, dispatch::currentError());
+            return 1;
+        }
+
+        QWidget* mainWindow = windows.front().get();
+        MainWindowWatch watch(mainWindow);
+        mainWindow->show();
+        QApplication::exec();
+        destroyInReverseOrder(windows);
+        return 0;
+    } catch (...) {
+        // Nothing may leave here as an exception; what got this far is reported as it stands.
+        printError(title, dispatch::currentError());
+        return 1;
+    }
+}
+
+} // namespace application

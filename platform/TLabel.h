@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLabel>
+
+// A caption that always shows its text as plain text (text from the device must never be read as
+// markup) and, with autoSize on, sizes itself to its text.
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLabel(const QString& caption, QWidget* parent = nullptr, bool autoSize = true);
+
+    void setCaption(const QString& caption);
+    QString caption() const { return text(); }
+
+private:
+    bool m_autoSize;
+};

@@ -1,0 +1,120 @@
+#include "platform/TMemo.h"
+
+#include <QFontMetrics>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <limits>
+
+namespace {
+
+// The document knows one kind of line break; "\r\n" and a lone "\r" both become it.
+QString withDocumentBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+TMemo::TMemo(QWidget* parent)
+    : QPlainTextEdit(parent) {
+    // Changes come from the program only; an undo history would just grow.
+    setUndoRedoEnabled(false);
+}
+
+QString TMemo::text() const {
+    QString text;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin())
+            text += QStringLiteral("\r\n");
+        text += block.text();
+    }
+    return text;
+}
+
+void TMemo::setText(const QString& text) {
+    setPlainText(withDocumentBreaks(text));
+    changed();
+}
+
+int TMemo::lineCount() const {
+    const std::vector<Row> rows = displayedRows();
+    const int count = static_cast<int>(rows.size());
+    return rows.back().length == 0 ? count - 1 : count;
+}
+
+void TMemo::deleteLine(int index) {
+    const std::vector<Row> rows = displayedRows();
+    if (index < 0 || index >= static_cast<int>(rows.size()))
+        return;
+    // A row goes up to where the next one starts: an unwrapped line takes its line break along,
+    // the first row of a wrapped line leaves the rest of that line in place.
+    const Row& row = rows[index];
+    const int end = index + 1 < static_cast<int>(rows.size()) ? rows[index + 1].position
+                                                              : row.position + row.length;
+    if (end == row.position)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(row.position);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    changed();
+}
+
+void TMemo::appendLine(const QString& line) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    // An empty last block: the text is empty or ends with a line break.
+    const bool endsWithBreak = document()->lastBlock().length() == 1;
+    const QString insertion = withDocumentBreaks(line) + u'\n';
+    cursor.insertText(endsWithBreak ? insertion : u'\n' + insertion);
+    changed();
+}
+
+std::vector<TMemo::Row> TMemo::displayedRows() const {
+    // Laid out here rather than read from the widget: a hidden QPlainTextEdit has not laid out its
+    // blocks at its width and reports one row per block.
+    const qreal width = wrapWidth();
+    const QFont font = document()->defaultFont();
+    const QTextOption option = document()->defaultTextOption();
+    std::vector<Row> rows;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const std::size_t before = rows.size();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            rows.push_back({block.position() + line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        if (rows.size() == before)
+            rows.push_back({block.position(), 0});
+    }
+    return rows;
+}
+
+qreal TMemo::wrapWidth() const {
+    // The width QPlainTextEdit's own layout gives each row: the viewport's width (none at all
+    // when it has no width yet) less the document margins, and less room for the line-end marks
+    // when they are drawn. A hidden widget's viewport has not been sized yet; it will get the
+    // largest size its scroll bar policies leave. Without word wrap the text option says so.
+    qreal width = isVisible() ? viewport()->width() : maximumViewportSize().width();
+    if (width <= 0)
+        width = std::numeric_limits<int>::max();
+    width -= 2 * document()->documentMargin();
+    if (document()->defaultTextOption().flags() &
+        QTextOption::AddSpaceForLineAndParagraphSeparators)
+        width -= QFontMetrics(document()->defaultFont()).horizontalAdvance(QChar(0x21B5));
+    return width;
+}
+
+void TMemo::changed() {
+    if (OnChange)
+        OnChange(this);
+}
+
+#include "moc_TMemo.cpp"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The built program on a real X display with a scripted device: the main window appears centred
+# with its caption and complete layout, the tray icon is docked, and closing the window ends the
+# program with exit code 0 even while a secondary window is open.
+program=$1
+shots=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xsession.sh"
+mkdir -p "$shots"
+start_xsession
+
+script=$(mktemp)
+printf '0\tmodel\tCID-4L USB\n0\tserial\tSN0001\n' >"$script"
+CALLERID_DEVICE="script:$script" "$program" >"$shots/mainwindow.log" 2>&1 &
+APP_PID=$!
+
+wait_for 100 xdotool search --name '^Cihaz Test$' || fail "no window captioned 'Cihaz Test'"
+win=$(xdotool search --name '^Cihaz Test$' | head -n 1)
+wait_for 50 sh -c "xwininfo -id $win | grep -q 'IsViewable'" || fail "main window not viewable"
+sleep 1   # let the window manager settle the frame and the tray dock the icon before the picture
+import -window root "$shots/mainwindow.png"
+
+# Centred: the outer frame's centre within a few pixels of the screen's centre.
+read -r x y w h < <(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+cx=$((x + w / 2)); cy=$((y + h / 2))
+[ $((cx > 640 ? cx - 640 : 640 - cx)) -le 20 ] || fail "window not centred horizontally (centre x $cx)"
+[ $((cy > 512 ? cy - 512 : 512 - cy)) -le 30 ] || fail "window not centred vertically (centre y $cy)"
+
+# Docked: a tray icon window of ours sits inside icewm's tray.
+xwininfo -root -tree | grep -q -i 'callerid-test\|Caller ID Test' || fail "no tray icon window of the program"
+
+# Closing the main window ends the program with exit code 0, with the guide open beside it.
+xdotool mousemove --window "$win" 40 10 click 1
+wait_for 50 xdotool search --onlyvisible --name '^Cihaz Bağlantısı$' || fail "the menu did not open the connection guide"
+import -window root "$shots/mainwindow-guide.png"
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+for i in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$APP_PID" 2>/dev/null && fail "program still running after the main window was closed"
+wait "$APP_PID"; rc=$?
+APP_PID=
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+echo "PASS: main window centred at $x,$y ${w}x$h, tray icon docked, exit 0; screenshot $shots/mainwindow.png"

@@ -1,0 +1,279 @@
+// The device status panel: the start sequence, the poll with the connection state, and the signal
+// meters.
+#include "fixtures/MainWindowFixture.h"
+
+#include "platform/TGridView.h"
+#include "platform/TLabel.h"
+#include "platform/TMemo.h"
+#include "platform/TProgressBar.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString Connected = QStringLiteral("Cihaz bağlı");
+const QString Waiting = QStringLiteral("Bağlantı bekleniyor");
+
+QStringList meterPositions(TForm1& form) {
+    QStringList positions;
+    for (TProgressBar* meter :
+         {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3, form.ProgressBar4})
+        positions << QString::number(meter->position());
+    return positions;
+}
+
+QStringList levelCaptions(TForm1& form) {
+    QStringList captions;
+    for (TLabel* label : {form.Label1, form.Label2, form.Label3, form.Label4})
+        captions << label->caption();
+    return captions;
+}
+
+// The panel's last line without its time stamp.
+QString lastPanelMessage(TForm1& form) {
+    const QStringList lines = form.Memo2->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    static const QRegularExpression stamp(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2}:"));
+    return lines.isEmpty() ? QString() : QString(lines.last()).remove(stamp);
+}
+
+} // namespace
+
+class DeviceStatusTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_fixture = std::make_unique<MainWindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void startSequence() {
+        TForm1& form = m_fixture->form();
+        m_fixture->deliverCall("SN", "1", "5", "t");
+        form.FormShow(&form);
+        QCOMPARE(m_fixture->device().calls(),
+                 (QStringList{"putProperty201(false)", "startMonitoring"}));
+        QCOMPARE(m_fixture->device().property201(), std::optional<bool>(false));
+        // The counter is zeroed, the grid is not touched.
+        QCOMPARE(form.Label5->caption(), QStringLiteral("0"));
+        QCOMPARE(form.GridView1->rowCount(), 1);
+        m_fixture->deliverCall("SN", "1", "6", "t");
+        QCOMPARE(form.GridView1->cellText(2, 1), QStringLiteral("1"));
+    }
+
+    void startSequenceRunsWhenTheWindowIsShown() {
+        TForm1& form = m_fixture->form();
+        m_fixture->device().failPutProperty201(QStringLiteral("property refused"));
+        form.show();
+        QVERIFY(form.isVisible());
+        QCOMPARE(m_fixture->device().calls(), QStringList{"putProperty201(false)"});
+        QCOMPARE(lastPanelMessage(form), QStringLiteral("property refused"));
+    }
+
+    void startMonitoringFailure() {
+        TForm1& form = m_fixture->form();
+        m_fixture->device().failStartMonitoring();
+        form.show();
+        QCOMPARE(m_fixture->device().calls(),
+                 (QStringList{"putProperty201(false)", "startMonitoring"}));
+        QCOMPARE(lastPanelMessage(form), QStringLiteral("Unspecified error"));
+        m_fixture->device().succeed();
+        m_fixture->device().setModel("M");
+        m_fixture->tick();
+        QCOMPARE(form.Label9->caption(), Connected);
+    }
+
+    void connectionStates_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("first tick, no device") << "--"
+                                               << "" << false << Waiting;
+        QTest::newRow("first tick, device") << "--"
+                                            << "CID-4L" << false << Connected;
+        QTest::newRow("still connected") << Connected << "CID-4L" << false << Connected;
+        QTest::newRow("unplugged") << Connected << "" << true << Waiting;
+        QTest::newRow("still waiting") << Waiting << "" << false << Waiting;
+        QTest::newRow("plugged in") << Waiting << "CID-4L" << false << Connected;
+    }
+    void connectionStates() {
+        QFETCH(QString, before);
+        QFETCH(QString, model);
+        QFETCH(bool, reset);
+        QFETCH(QString, after);
+        TForm1& form = m_fixture->form();
+        m_fixture->deliverCall("SN", "1", "5", "t");
+        m_fixture->deliverCall("SN", "2", "6", "t");
+        m_fixture->raiseError(QStringLiteral("earlier error"));
+        const QString panelBefore = form.Memo2->text();
+        form.Label9->setCaption(before);
+        m_fixture->device().setModel(model);
+        m_fixture->device().setSerial(QStringLiteral("SN-42"));
+        m_fixture->device().clearCalls();
+
+        m_fixture->tick();
+
+        QCOMPARE(form.Label9->caption(), after);
+        QCOMPARE(form.Label24->caption(), model.isEmpty() ? QString() : "Cihaz modeli: " + model);
+        QCOMPARE(form.Label25->caption(),
+                 model.isEmpty() ? QString() : QStringLiteral("Seri no: SN-42"));
+        const QStringList asked =
+            model.isEmpty() ? QStringList{"getParameter(devicemodel)"}
+                            : QStringList{"getParameter(devicemodel)", "getParameter(serial)"};
+        QCOMPARE(m_fixture->device().calls(), asked);
+        QCOMPARE(form.GridView1->rowCount(), reset ? 0 : 2);
+        QCOMPARE(form.Label5->caption(), reset ? QStringLiteral("0") : QStringLiteral("2"));
+        QCOMPARE(form.Memo2->text(), reset ? form.tempMemo->text() : panelBefore);
+    }
+
+    void modelAndSerialTexts_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("label24");
+        QTest::addColumn<QString>("label25");
+        QTest::newRow("empty serial") << "CID"
+                                      << ""
+                                      << "Cihaz modeli: CID"
+                                      << "Seri no: ";
+        QTest::newRow("outside the code page") << "Модель ğ"
+                                               << "№5ş"
+                                               << "Cihaz modeli: ?????? ğ"
+                                               << "Seri no: ?5ş";
+        QTest::newRow("markup") << "<b>M</b>"
+                                << "<i>1"
+                                << "Cihaz modeli: <b>M</b>"
+                                << "Seri no: <i>1";
+    }
+    void modelAndSerialTexts() {
+        QFETCH(QString, model);
+        QFETCH(QString, serial);
+        QFETCH(QString, label24);
+        QFETCH(QString, label25);
+        TForm1& form = m_fixture->form();
+        m_fixture->device().setModel(model);
+        m_fixture->device().setSerial(serial);
+        m_fixture->tick();
+        QCOMPARE(form.Label24->caption(), label24);
+        QCOMPARE(form.Label25->caption(), label25);
+        QCOMPARE(form.Label24->textFormat(), Qt::PlainText);
+    }
+
+    void unplugAndReplug() {
+        TForm1& form = m_fixture->form();
+        TestControl& device = m_fixture->device();
+        device.setModel("CID");
+        m_fixture->tick();
+        for (int i = 0; i < 3; ++i)
+            m_fixture->deliverCall("SN", "1", QString::number(i), "t");
+        m_fixture->deliverSignal({"3", "4", "5", "6", "0", "0", "0", "0"});
+
+        device.setModel("");
+        m_fixture->tick();
+        QCOMPARE(form.GridView1->rowCount(), 0);
+        QCOMPARE(form.Label5->caption(), QStringLiteral("0"));
+        QCOMPARE(form.Label9->caption(), Waiting);
+        QCOMPARE(form.Label24->caption(), QString());
+        QCOMPARE(form.Label25->caption(), QString());
+        // The meters keep the last levels received.
+        QCOMPARE(meterPositions(form), (QStringList{"3", "4", "5", "6"}));
+
+        // Further ticks without the device reset nothing more.
+        m_fixture->raiseError(QStringLiteral("later"));
+        const QString panel = form.Memo2->text();
+        m_fixture->tick();
+        QCOMPARE(form.Memo2->text(), panel);
+
+        device.setModel("CID");
+        m_fixture->tick();
+        QCOMPARE(form.Label9->caption(), Connected);
+        m_fixture->deliverCall("SN", "1", "9", "t");
+        QCOMPARE(form.GridView1->cellText(2, 0), QStringLiteral("1"));
+    }
+
+    void parameterFailures() {
+        TForm1& form = m_fixture->form();
+        TestControl& device = m_fixture->device();
+        device.setModel("CID");
+        device.setSerial("S1");
+        m_fixture->tick();
+        m_fixture->deliverCall("SN", "1", "5", "t");
+
+        // "devicemodel" failing changes nothing.
+        device.setModel("");
+        device.failGetParameter("devicemodel", QStringLiteral("model unreadable"));
+        m_fixture->tick();
+        QCOMPARE(form.Label9->caption(), Connected);
+        QCOMPARE(form.Label24->caption(), QStringLiteral("Cihaz modeli: CID"));
+        QCOMPARE(form.GridView1->rowCount(), 1);
+        QCOMPARE(lastPanelMessage(form), QStringLiteral("model unreadable"));
+
+        // "serial" failing leaves Label24 set and the rest as it was.
+        device.succeed();
+        device.setModel("NEW");
+        device.failGetParameter("serial");
+        form.Label9->setCaption(Waiting);
+        m_fixture->tick();
+        QCOMPARE(form.Label24->caption(), QStringLiteral("Cihaz modeli: NEW"));
+        QCOMPARE(form.Label25->caption(), QStringLiteral("Seri no: S1"));
+        QCOMPARE(form.Label9->caption(), Waiting);
+        QCOMPARE(lastPanelMessage(form), QStringLiteral("Unspecified error"));
+    }
+
+    void signalLevels_data() {
+        QTest::addColumn<QStringList>("levels");
+        QTest::addColumn<QStringList>("positions");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("error");
+        const QStringList idle{"1", "1", "1", "1"};
+        QTest::newRow("plain levels")
+            << QStringList{"3", "0", "30", "17"} << QStringList{"3", "0", "30", "17"}
+            << QStringList{"3", "0", "30", "17"} << QString();
+        QTest::newRow("leading zero and sign")
+            << QStringList{"007", "+5", "0", "0"} << QStringList{"7", "5", "0", "0"}
+            << QStringList{"7", "5", "0", "0"} << QString();
+        QTest::newRow("out of range")
+            << QStringList{"0", "0", "45", "-3"} << QStringList{"0", "0", "45", "-3"}
+            << QStringList{"0", "0", "45", "-3"} << QString();
+        QTest::newRow("leading blank")
+            << QStringList{"0", "0", "0", " 7"} << QStringList{"0", "0", "0", "7"}
+            << QStringList{"0", "0", "0", "7"} << QString();
+        QTest::newRow("trailing blank") << QStringList{"0", "0", "0", "7 "} << idle << idle
+                                        << "'7 ' is not a valid integer value";
+        QTest::newRow("letters") << QStringList{"3", "abc", "4", "5"} << idle << idle
+                                 << "'abc' is not a valid integer value";
+        QTest::newRow("empty") << QStringList{"", "2", "3", "4"} << idle << idle
+                               << "'' is not a valid integer value";
+    }
+    void signalLevels() {
+        QFETCH(QStringList, levels);
+        QFETCH(QStringList, positions);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, error);
+        TForm1& form = m_fixture->form();
+        m_fixture->deliverSignal({"1", "1", "1", "1", "0", "0", "0", "0"});
+        const QString panelBefore = form.Memo2->text();
+
+        // Level5 to Level8 are never read.
+        m_fixture->deliverSignal(levels + QStringList{"junk", "", "<b>", "x"});
+
+        QCOMPARE(meterPositions(form), positions);
+        QCOMPARE(levelCaptions(form), captions);
+        if (error.isEmpty())
+            QCOMPARE(form.Memo2->text(), panelBefore);
+        else
+            QCOMPARE(lastPanelMessage(form), error);
+    }
+
+    void meterDrawsOutOfRangeValues() {
+        TForm1& form = m_fixture->form();
+        m_fixture->deliverSignal({"12", "12", "12", "12", "0", "0", "0", "0"});
+        m_fixture->deliverSignal({"45", "-3", "12", "12", "0", "0", "0", "0"});
+        QCOMPARE(form.ProgressBar1->value(), 30);
+        QCOMPARE(form.ProgressBar2->value(), 0);
+    }
+
+private:
+    std::unique_ptr<MainWindowFixture> m_fixture;
+};
+
+QTEST_MAIN(DeviceStatusTest)
+#include "tst_devicestatus.moc"

@@ -1,0 +1,138 @@
+#include "device/ScriptParser.h"
+#include "platform/Exceptions.h"
+
+#include <QTest>
+
+// The scripted device's file format: every verb and escape, and each kind of malformed line.
+class ScriptParserTest : public QObject {
+    Q_OBJECT
+
+    static QString describe(const ScriptLine& line) {
+        static const char* const verbs[] = {"model", "serial", "call", "signal", "fail", "ok"};
+        static const char* const operations[] = {"devicemodel", "serial", "start", "property201"};
+        QString text = QStringLiteral("%1: %2 %3")
+                           .arg(line.lineNumber)
+                           .arg(line.ms)
+                           .arg(verbs[int(line.verb)]);
+        for (const QString& arg : line.args)
+            text += " [" + arg + "]";
+        if (line.verb == ScriptVerb::Fail || line.verb == ScriptVerb::Ok)
+            text += QStringLiteral(" -> %1").arg(operations[int(line.operation)]);
+        return text;
+    }
+
+private slots:
+    void goodScript() {
+        const QString text =
+            "# a session with every verb\n"
+            "\n"
+            "0\tmodel\tCID-4L USB\n"
+            "0\tserial\tSN\\\\0001\r\n"
+            "   # an indented comment\n"
+            "  \t \n"
+            "250\tsignal\t1\t2\t3\t4\t\t\t\t\n"
+            "250\tcall\tSN0001\t2\t0212 555 12 34\t01.02.2024 10:20\ta\\tb\\nc\\rd\n"
+            "1000\tfail\tdevicemodel\tCihaz me\\u015Fgul\n"
+            "1500\tok\tdevicemodel\n"
+            "1500\tfail\tstart\t\n"
+            "2000\tfail\tserial\t#not a comment\n"
+            "2000\tok\tproperty201\n"
+            "3000\tmodel\t\n";
+        QStringList lines;
+        for (const ScriptLine& line : script::parse(text, "session.txt"))
+            lines << describe(line);
+        QCOMPARE(lines, (QStringList{
+                            "3: 0 model [CID-4L USB]",
+                            "4: 0 serial [SN\\0001]",
+                            "7: 250 signal [1] [2] [3] [4] [] [] [] []",
+                            "8: 250 call [SN0001] [2] [0212 555 12 34] [01.02.2024 10:20] "
+                            "[a\tb\nc\rd]",
+                            "9: 1000 fail [devicemodel] [Cihaz meşgul] -> devicemodel",
+                            "10: 1500 ok [devicemodel] -> devicemodel",
+                            "11: 1500 fail [start] [] -> start",
+                            "12: 2000 fail [serial] [#not a comment] -> serial",
+                            "13: 2000 ok [property201] -> property201",
+                            "14: 3000 model []",
+                        }));
+    }
+
+    void emptyScript() {
+        QCOMPARE(script::parse("# nothing but a comment\n\n", "s.txt").size(), 0);
+    }
+
+    // Each row's text is put after two good lines and a comment, so that the bad line is line 4.
+    void malformedLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("message");
+        const QString notTime = "the time must be a whole number of milliseconds, not '%1'";
+        QTest::newRow("time not a number") << "soon\tmodel\tX" << notTime.arg("soon");
+        QTest::newRow("negative time") << "-5\tmodel\tX" << notTime.arg("-5");
+        QTest::newRow("time with a blank") << " 600\tmodel\tX" << notTime.arg(" 600");
+        QTest::newRow("time with a fraction") << "600.5\tmodel\tX" << notTime.arg("600.5");
+        QTest::newRow("time out of range")
+            << "99999999999999999999\tmodel\tX" << notTime.arg("99999999999999999999");
+        QTest::newRow("time goes back") << "499\tmodel\tX"
+                                        << "the time 499 is earlier than the line before (500)";
+        QTest::newRow("time only") << "600"
+                                   << "a verb must follow the time after a tab";
+        QTest::newRow("blanks for a tab") << "600 model X" << notTime.arg("600 model X");
+        QTest::newRow("unknown verb") << "600\tring\t1"
+                                      << "unknown verb 'ring'";
+        QTest::newRow("verb in capitals") << "600\tModel\tX"
+                                          << "unknown verb 'Model'";
+        QTest::newRow("empty verb") << "600\t\tX"
+                                    << "unknown verb ''";
+        const QString count = "'%1' takes %2 argument(s), this line has %3";
+        QTest::newRow("model without argument") << "600\tmodel" << count.arg("model").arg(1).arg(0);
+        QTest::newRow("model with two") << "600\tmodel\tA\tB" << count.arg("model").arg(1).arg(2);
+        QTest::newRow("serial without argument")
+            << "600\tserial" << count.arg("serial").arg(1).arg(0);
+        QTest::newRow("call with four")
+            << "600\tcall\tS\t1\t123\tt" << count.arg("call").arg(5).arg(4);
+        QTest::newRow("call with six")
+            << "600\tcall\tS\t1\t123\tt\to\tx" << count.arg("call").arg(5).arg(6);
+        QTest::newRow("signal with seven")
+            << "600\tsignal\t1\t2\t3\t4\t5\t6\t7" << count.arg("signal").arg(8).arg(7);
+        QTest::newRow("fail without message")
+            << "600\tfail\tstart" << count.arg("fail").arg(2).arg(1);
+        QTest::newRow("ok with message") << "600\tok\tstart\tnow" << count.arg("ok").arg(1).arg(2);
+        const QString operation =
+            "unknown operation '%1' (devicemodel, serial, start or property201)";
+        QTest::newRow("fail unknown operation") << "600\tfail\tstop\tbusy" << operation.arg("stop");
+        QTest::newRow("ok unknown operation") << "600\tok\tStart" << operation.arg("Start");
+        QTest::newRow("unknown escape") << "600\tmodel\tA\\qB"
+                                        << "'\\q' is not an escape (\\\\ \\t \\n \\r \\uXXXX)";
+        QTest::newRow("lone backslash") << "600\tmodel\tAB\\"
+                                        << "a lone backslash ends an argument";
+        QTest::newRow("short unicode escape") << "600\tmodel\t\\u15F"
+                                              << "'\\u' needs four hexadecimal digits";
+        QTest::newRow("unicode escape not hex") << "600\tmodel\t\\u0G41"
+                                                << "'\\u' needs four hexadecimal digits";
+        QTest::newRow("unicode escape with sign") << "600\tmodel\t\\u+041"
+                                                  << "'\\u' needs four hexadecimal digits";
+    }
+    void malformedLine() {
+        QFETCH(QString, line);
+        QFETCH(QString, message);
+        const QString text = "0\tmodel\tCID-4L USB\r\n# comment\n500\tserial\tSN1\n" + line + "\n";
+        try {
+            script::parse(text, "/tmp/session.txt");
+            QFAIL("the script was accepted");
+        } catch (const EControlError& e) {
+            QCOMPARE(e.message(), "/tmp/session.txt:4: " + message);
+        }
+    }
+
+    void unreadableFile() {
+        try {
+            script::readFile("/nonexistent/session.txt");
+            QFAIL("a missing file was read");
+        } catch (const EControlError& e) {
+            QCOMPARE(e.message(), "Cannot read the device script /nonexistent/session.txt: No such "
+                                  "file or directory");
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ScriptParserTest)
+#include "tst_scriptparser.moc"

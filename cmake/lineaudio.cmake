@@ -7,3 +7,15 @@ target_link_libraries(callerid PUBLIC PkgConfig::SPANDSP PkgConfig::SNDFILE PkgC
 
 add_executable(callerid-decode tools/callerid-decode/main.cpp)
 target_link_libraries(callerid-decode PRIVATE callerid)
+
+add_executable(make-demo-recording tools/make-demo-recording/main.cpp)
+target_link_libraries(make-demo-recording PRIVATE callerid)
+
+# The demonstration recording is made at build time and lies next to the program, where the
+# demo control looks for it.
+set(CALLERID_DEMO_RECORDING ${CMAKE_BINARY_DIR}/callerid-demo.wav)
+add_custom_command(OUTPUT ${CALLERID_DEMO_RECORDING}
+    COMMAND make-demo-recording ${CALLERID_DEMO_RECORDING}
+    DEPENDS make-demo-recording
+    COMMENT "Making the demonstration recording")
+add_custom_target(demo-recording ALL DEPENDS ${CALLERID_DEMO_RECORDING})

@@ -119,7 +119,9 @@ private slots:
         QTest::newRow("ETSI 8 dB") << ClipStandard::EtsiFsk << 8.0 << 0.0 << 8;
         QTest::newRow("ETSI 10 dB, 3 % fast") << ClipStandard::EtsiFsk << 10.0 << 0.03 << 9;
         QTest::newRow("ETSI 10 dB, 3 % slow") << ClipStandard::EtsiFsk << 10.0 << -0.03 << 9;
+        QTest::newRow("ETSI 8 dB, 3 % slow") << ClipStandard::EtsiFsk << 8.0 << -0.03 << 8;
         QTest::newRow("ETSI clean, 2 % fast") << ClipStandard::EtsiFsk << 40.0 << 0.02 << 10;
+        QTest::newRow("Bell 10 dB, 3 % fast") << ClipStandard::BellFsk << 10.0 << 0.03 << 10;
         QTest::newRow("Bell 10 dB") << ClipStandard::BellFsk << 10.0 << 0.0 << 10;
         QTest::newRow("Bell 8 dB") << ClipStandard::BellFsk << 8.0 << 0.0 << 9;
     }

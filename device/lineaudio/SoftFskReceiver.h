@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/lineaudio/BitClock.h"
+#include "device/lineaudio/BitRateEstimator.h"
 #include "device/lineaudio/ReceivedMessage.h"
 
 #include <complex>
@@ -45,6 +46,8 @@ private:
     };
 
     void refreshSums();
+    // The correlator crossed zero this far (0 to 1) from previousSample to the next.
+    void transition(float crossing, int64_t previousSample);
 
     Mixer m_space;
     Mixer m_mark;
@@ -53,13 +56,17 @@ private:
     float m_transitionLag; // samples from a correlator crossing back to the bit boundary
     std::vector<std::complex<float>> m_spaceRing;
     std::vector<std::complex<float>> m_markRing;
+    std::vector<float> m_powerRing;
     int m_ringIndex = 0;
     int m_delayedIndex = 0;
     std::complex<float> m_spaceSum;
     std::complex<float> m_markSum;
+    float m_powerSum = 0;
+    float m_clearToneShare = 0;
+    float m_clarity = 0; // above 0 while the tones hold most of the line's power
     int m_sinceRefresh = 0;
     float m_previousDifference = 0;
-    ToneTotals m_totals; // of the delayed samples the bit clock takes
+    BitRateEstimator m_rateEstimator;
     BitClock m_clock;
 };
 

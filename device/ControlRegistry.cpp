@@ -37,6 +37,7 @@ QMap<QString, Factory>& schemes() {
         {QStringLiteral("demo"), createDemo},
         {QStringLiteral("script"), createScripted},
         {QStringLiteral("wav"), &lineaudio::makeWavControl},
+        {QStringLiteral("alsa"), &lineaudio::makeAlsaControl},
     };
     return table;
 }

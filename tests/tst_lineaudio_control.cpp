@@ -1,6 +1,7 @@
 #include "device/ControlRegistry.h"
 #include "device/lineaudio/ClipTransmitter.h"
 #include "device/lineaudio/LineAudioControl.h"
+#include "device/lineaudio/LineAudioSchemes.h"
 #include "device/lineaudio/RecordingComposer.h"
 #include "device/lineaudio/WavSource.h"
 #include "fixtures/LineAudioFixtures.h"
@@ -11,6 +12,7 @@
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -65,6 +67,49 @@ std::vector<int16_t> twoCalls(int lines = 1, int line = 1) {
         recording.addNoise(l, -60);
     return recording.interleaved();
 }
+
+// A capture device that is unplugged after its audio and stays away until the test plugs it in;
+// the second time its audio simply ends.
+class VanishingSource : public AudioSource {
+public:
+    explicit VanishingSource(std::vector<int16_t> audio)
+        : m_audio(std::move(audio)) {}
+
+    std::atomic<bool> pluggedIn{true};
+    std::atomic<int> openings{0};
+
+    ControlStatus open() override {
+        ++openings;
+        m_at = 0;
+        return pluggedIn ? ControlStatus::success()
+                         : ControlStatus::failure(QStringLiteral("No such device"));
+    }
+    void close() override {}
+    Read read(int16_t* frames, int maxFrames) override {
+        Read read;
+        if (m_at >= m_audio.size() && !m_vanished) {
+            m_vanished = true;
+            pluggedIn = false;
+            read.failure = QStringLiteral("The line interface is gone");
+            return read;
+        }
+        read.ended = m_at >= m_audio.size();
+        read.frames = int(std::min(m_audio.size() - m_at, size_t(maxFrames)));
+        std::copy_n(m_audio.begin() + ptrdiff_t(m_at), read.frames, frames);
+        m_at += size_t(read.frames);
+        return read;
+    }
+    int lines() const override { return 1; }
+    QString model() const override { return QStringLiteral("Line interface"); }
+    QString serial() const override { return QStringLiteral("LI-1"); }
+    bool needsPacing() const override { return false; }
+    int retryMilliseconds() const override { return 5; }
+
+private:
+    std::vector<int16_t> m_audio;
+    size_t m_at = 0;
+    bool m_vanished = false;
+};
 
 } // namespace
 
@@ -192,7 +237,10 @@ private slots:
         auto monitored = monitor(file);
         QVERIFY(!monitored->started.ok);
         QCOMPARE(parameter(*monitored->control, "devicemodel"), QString());
-        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        // Written aside and moved in whole, so that the control never sees half a file.
+        const QString aside = path(QStringLiteral("aside.wav"));
+        QVERIFY(writeRecording(aside, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        QVERIFY(QFile::rename(aside, file));
         QTRY_COMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("later.wav"));
         QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
     }
@@ -246,6 +294,34 @@ private slots:
         QCOMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("nan.wav"));
     }
 
+    // Unplugged: told once, then no device however often it is tried; plugged back in: found
+    // again, and decoding goes on.
+    void aVanishedDeviceComesBack() {
+        RecordingComposer recording(1, 2);
+        recording.place(1, 0.3,
+                        transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05321111111")));
+        auto source = std::make_unique<VanishingSource>(recording.interleaved());
+        VanishingSource& device = *source;
+        RecordingSink sink;
+        LineAudioControl control(std::move(source));
+        control.advise(&sink);
+        QVERIFY(control.startMonitoring().ok);
+        QTRY_COMPARE(sink.calls.size(), size_t(1));
+        QTRY_VERIFY(!device.pluggedIn);
+        // Each poll is kept: the failure is told to one poll only.
+        QStringList polls;
+        QTRY_VERIFY((polls << parameter(control, "devicemodel"),
+                     polls.contains(QStringLiteral("failed: The line interface is gone"))));
+        QCOMPARE(polls.count(QStringLiteral("failed: The line interface is gone")), 1);
+        const int openings = device.openings;
+        QTRY_VERIFY(device.openings > openings + 3);
+        QCOMPARE(parameter(control, "devicemodel"), QString());
+        device.pluggedIn = true;
+        QTRY_COMPARE(parameter(control, "devicemodel"), QStringLiteral("Line interface"));
+        QTRY_COMPARE(sink.calls.size(), size_t(2));
+        QCOMPARE(sink.calls[1][0], QStringLiteral("LI-1"));
+    }
+
     void unknownParameterFails() {
         const QString file = path(QStringLiteral("calls.wav"));
         QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
@@ -264,6 +340,29 @@ private slots:
         QVERIFY(control.startMonitoring().ok);
         QVERIFY(control.startMonitoring().ok);
         QCOMPARE(parameter(control, "devicemodel"), QStringLiteral("long.wav"));
+    }
+
+    void loopsARecording() {
+        const QString file = path(QStringLiteral("loop.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        RecordingSink sink;
+        LineAudioControl control(std::make_unique<WavSource>(
+            file, WavSource::Pace::AsFastAsPossible, WavSource::AtEnd::Loop));
+        control.advise(&sink);
+        QVERIFY(control.startMonitoring().ok);
+        QTRY_VERIFY(sink.calls.size() >= 6);
+        for (size_t i = 0; i < 6; ++i)
+            QCOMPARE(sink.calls[i][2],
+                     i % 2 ? QStringLiteral("05322222222") : QStringLiteral("05321111111"));
+    }
+
+    // The demonstration recording lies beside the program; the test programs have none.
+    void demoWithoutItsRecording() {
+        const auto control = makeDemoRecordingControl();
+        const ControlStatus started = control->startMonitoring();
+        QVERIFY(!started.ok);
+        QVERIFY2(started.description.contains(demoRecordingPath()),
+                 qPrintable(started.description));
     }
 
     void registeredAsWav() {

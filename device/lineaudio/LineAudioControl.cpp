@@ -50,7 +50,7 @@ ControlStatus LineAudioControl::startMonitoring() {
         setPresent(true);
     else {
         std::lock_guard lock(m_mutex);
-        m_lastFault = opened.description;
+        m_failureTold = true;
     }
     m_worker = std::thread(&LineAudioControl::work, this, opened.ok);
     return opened;
@@ -83,7 +83,7 @@ bool LineAudioControl::openSource() {
         setPresent(true);
         return true;
     }
-    reportFault(opened.description);
+    reportFailure(opened.description);
     waitUntil(std::chrono::steady_clock::now() +
               std::chrono::milliseconds(m_source->retryMilliseconds()));
     return false;
@@ -110,9 +110,9 @@ void LineAudioControl::decodeFrom(MultiLineDecoder& decoder) {
             return;
         AudioSource::Read read = m_source->read(frames.data(), BlockFrames);
         if (!read.warning.isEmpty())
-            reportFault(read.warning);
+            reportWarning(read.warning);
         if (!read.failure.isEmpty()) {
-            reportFault(read.failure);
+            reportFailure(read.failure);
             return;
         }
         // After a recording's end the lines stay quiet and the device stays present. A source
@@ -149,13 +149,22 @@ void LineAudioControl::raiseLevels(const std::vector<int>& levels) {
     raiseEvent(DispId::OnSignalA, arguments);
 }
 
-// Each fault is told once, through the next operation; the same fault again only after the
-// source has come back in between.
-void LineAudioControl::reportFault(const QString& description) {
+// A source that fails is told once, through the next operation; while it stays away, the
+// failures of the attempts to open it again are not told. A warning (the audio goes on) is told
+// once each while the source is there.
+void LineAudioControl::reportFailure(const QString& description) {
     std::lock_guard lock(m_mutex);
-    if (description == m_lastFault)
+    if (m_failureTold)
         return;
-    m_lastFault = description;
+    m_failureTold = true;
+    m_pendingFault = description;
+}
+
+void LineAudioControl::reportWarning(const QString& description) {
+    std::lock_guard lock(m_mutex);
+    if (m_warningsTold.contains(description))
+        return;
+    m_warningsTold << description;
     m_pendingFault = description;
 }
 
@@ -163,8 +172,10 @@ void LineAudioControl::setPresent(bool present) {
     std::lock_guard lock(m_mutex);
     m_model = present ? m_source->model() : QString();
     m_serial = present ? m_source->serial() : QString();
-    if (present)
-        m_lastFault.clear();
+    if (present) {
+        m_failureTold = false;
+        m_warningsTold.clear();
+    }
 }
 
 bool LineAudioControl::waitUntil(std::chrono::steady_clock::time_point deadline) {

@@ -4,6 +4,7 @@
 #include "device/lineaudio/AudioSource.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -22,8 +23,8 @@ struct CallerId;
 // program puts, reports only sound ones.
 //
 // A failing source (a recording that cannot be read, a capture device that vanished) makes the
-// next GetParameter fail once with its description; meanwhile "devicemodel" is empty, and the
-// worker opens the source again until it returns.
+// next GetParameter fail once with its description (StartMonitoring, where it fails at once);
+// meanwhile "devicemodel" is empty, and the worker opens the source again until it returns.
 class LineAudioControl : public CallerIdControl {
     Q_OBJECT
 public:
@@ -42,7 +43,8 @@ private:
     void decodeFrom(MultiLineDecoder& decoder);
     void raiseCall(int line, const CallerId& call);
     void raiseLevels(const std::vector<int>& levels);
-    void reportFault(const QString& description);
+    void reportFailure(const QString& description);
+    void reportWarning(const QString& description);
     void setPresent(bool present);
     // Waits until the deadline or until the control stops; false when it stops.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
@@ -59,7 +61,8 @@ private:
     QString m_model;
     QString m_serial;
     QString m_pendingFault;
-    QString m_lastFault;
+    bool m_failureTold = false;
+    QStringList m_warningsTold;
 };
 
 } // namespace lineaudio

@@ -11,7 +11,7 @@ namespace lineaudio {
 namespace {
 
 // The share of the line's power that the two tones must hold for the signal to count as clear
-// FSK: about 1 for a clean burst, 0.9 at 6 dB SNR, 0.57 for white noise, less for ringing.
+// FSK: about 1.1 for a clean burst, 1.0 at 6 dB SNR, 0.56 for white noise, less for ringing.
 constexpr float ClearToneShare = 0.75f;
 // Whether the line is clear FSK is judged over some 30 samples, not sample by sample.
 constexpr float ClaritySmoothing = 1.0f / 32;
@@ -43,8 +43,8 @@ SoftFskReceiver::SoftFskReceiver(ClipStandard standard, MessageSink sink)
     const FskModem modem = fskModemFor(standard);
     m_window = int(std::lround(SampleRate / modem.bitRate));
     m_delay = m_window / 2;
-    // The correlator's crossing marks the boundary when the window's centre is on it; the clocks
-    // take samples m_delay behind the newest, each sample covering its start to its end.
+    // The correlator's crossing marks the boundary when the window's centre is on it; the clock
+    // takes samples m_delay behind the newest, each sample covering its start to its end.
     m_transitionLag = 0.5f + float(m_window - 1) / 2 - float(m_delay);
     m_spaceRing.assign(m_window, {});
     m_markRing.assign(m_window, {});

@@ -52,7 +52,7 @@ private:
     Mixer m_space;
     Mixer m_mark;
     int m_window;          // correlator length in samples, about one bit
-    int m_delay;           // how far the bit clocks run behind the correlator
+    int m_delay;           // how far the bit clock runs behind the correlator
     float m_transitionLag; // samples from a correlator crossing back to the bit boundary
     std::vector<std::complex<float>> m_spaceRing;
     std::vector<std::complex<float>> m_markRing;

@@ -21,9 +21,9 @@ constexpr int RefreshInterval = 4096;
 } // namespace
 
 FskModem fskModemFor(ClipStandard standard) {
-    const fsk_spec_t& spec =
+    const fsk_spec_t& preset =
         preset_fsk_specs[standard == ClipStandard::BellFsk ? FSK_BELL202 : FSK_V23CH1];
-    return {spec.freq_zero, spec.freq_one, float(spec.baud_rate) / 100.0f};
+    return {preset.freq_zero, preset.freq_one, float(preset.baud_rate) / 100.0f};
 }
 
 SoftFskReceiver::Mixer::Mixer(int frequencyHz) {

@@ -2,7 +2,9 @@
 # AppStream metadata; `cpack -G DEB` wraps the same tree into a Debian package.
 include(GNUInstallDirs)
 
-install(TARGETS callerid-test RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS callerid-test callerid-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The demo device replays this recording; the program finds it under share/callerid-test.
+install(FILES ${CALLERID_DEMO_RECORDING} DESTINATION ${CMAKE_INSTALL_DATADIR}/callerid-test)
 install(FILES resources/desktop/callerid-test.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/desktop/io.github.calleridtest.callerid_test.metainfo.xml
@@ -14,7 +16,7 @@ install(DIRECTORY resources/src/hicolor/
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME callerid-test)
 set(CPACK_PACKAGE_VENDOR "Caller ID Test maintainers")
-set(CPACK_PACKAGE_CONTACT "Caller ID Test maintainers <maintainers@users.noreply.c-seed-074a0580.example>")
+set(CPACK_PACKAGE_CONTACT "Caller ID Test maintainers <maintainers@callerid-test.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "test and watch a USB caller-ID device on two or four telephone lines")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

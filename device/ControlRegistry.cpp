@@ -3,6 +3,7 @@
 #include "device/DemoControl.h"
 #include "device/NoDeviceControl.h"
 #include "device/ScriptedControl.h"
+#include "device/lineaudio/LineAudioSchemes.h"
 #include "platform/Exceptions.h"
 
 #include <QMap>
@@ -11,15 +12,15 @@ namespace controls {
 
 namespace {
 
-// demo or demo:SEED.
-std::unique_ptr<CallerIdControl> createDemo(const QString& argument) {
+// simulated or simulated:SEED.
+std::unique_ptr<CallerIdControl> createSimulated(const QString& argument) {
     if (argument.isEmpty())
         return std::make_unique<DemoControl>();
     bool ok = false;
     const quint32 seed = argument.toUInt(&ok);
     if (!ok)
         throw EControlError(
-            QStringLiteral("The demo device's seed must be a number: demo:%1").arg(argument));
+            QStringLiteral("The simulated device's seed must be a number: simulated:%1").arg(argument));
     return std::make_unique<DemoControl>(seed);
 }
 
@@ -33,8 +34,11 @@ std::unique_ptr<CallerIdControl> createScripted(const QString& argument) {
 QMap<QString, Factory>& schemes() {
     static QMap<QString, Factory> table = {
         {QString(), [](const QString&) { return std::make_unique<NoDeviceControl>(); }},
-        {QStringLiteral("demo"), createDemo},
+        {QStringLiteral("demo"), &lineaudio::makeDemoRecordingControl},
+        {QStringLiteral("simulated"), createSimulated},
         {QStringLiteral("script"), createScripted},
+        {QStringLiteral("wav"), &lineaudio::makeWavControl},
+        {QStringLiteral("alsa"), &lineaudio::makeAlsaControl},
     };
     return table;
 }

@@ -45,10 +45,12 @@ private slots:
         const QString id = controls::OrvexClassId;
         QTest::newRow("unset: no device") << QString() << id << "NoDeviceControl"
                                           << "";
-        QTest::newRow("demo") << "demo" << id << "DemoControl"
-                              << "";
-        QTest::newRow("demo with seed") << "demo:42" << id << "DemoControl"
+        QTest::newRow("demo recording") << "demo" << id << "lineaudio::LineAudioControl"
                                         << "";
+        QTest::newRow("simulated") << "simulated" << id << "DemoControl"
+                                   << "";
+        QTest::newRow("simulated with seed") << "simulated:42" << id << "DemoControl"
+                                             << "";
         QTest::newRow("script") << "script:GOOD" << id << "ScriptedControl"
                                 << "";
         QTest::newRow("unknown device")
@@ -60,9 +62,9 @@ private slots:
             << ""
             << "Class not registered: {00000000-0000-0000-0000-000000000000} "
                "(CALLERID_DEVICE=demo)";
-        QTest::newRow("demo seed not a number")
-            << "demo:abc" << id << ""
-            << "The demo device's seed must be a number: demo:abc";
+        QTest::newRow("simulated seed not a number")
+            << "simulated:abc" << id << ""
+            << "The simulated device's seed must be a number: simulated:abc";
         QTest::newRow("script without file") << "script:" << id << ""
                                              << "A scripted device needs its file: script:FILE";
         QTest::newRow("script missing")

@@ -1,0 +1,162 @@
+#include "device/lineaudio/AlsaSource.h"
+
+#include "device/lineaudio/ClipStandard.h"
+#include "device/lineaudio/MultiLineDecoder.h"
+#include "device/lineaudio/SourceIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+
+namespace lineaudio {
+
+namespace {
+
+// How long a read waits for audio before it lets the worker look whether it should stop.
+constexpr int WaitMilliseconds = 100;
+// ALSA's own buffer: enough to ride over a busy moment of the worker.
+constexpr unsigned LatencyMicroseconds = 200000;
+
+// ALSA reports its failures on stderr as well; the control reports them itself.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+} // namespace
+
+AlsaSource::AlsaSource(const QString& argument)
+    : m_pcm(nullptr, &snd_pcm_close) {
+    const qsizetype hash = argument.lastIndexOf(u'#');
+    bool ok = false;
+    const int lines = hash < 0 ? 0 : argument.mid(hash + 1).toInt(&ok);
+    m_pcmName = ok ? argument.left(hash) : argument;
+    m_requestedLines = ok ? lines : 0;
+    m_model = m_pcmName;
+}
+
+AlsaSource::~AlsaSource() = default;
+
+ControlStatus AlsaSource::open() {
+    close();
+    snd_lib_error_set_handler(quietAlsa);
+    if (m_requestedLines < 0 || m_requestedLines > MultiLineDecoder::MaxLines)
+        return ControlStatus::failure(QStringLiteral("A line device has 1 to %1 lines: %2#%3")
+                                          .arg(MultiLineDecoder::MaxLines)
+                                          .arg(m_pcmName)
+                                          .arg(m_requestedLines));
+    const QByteArray name = m_pcmName.toLocal8Bit();
+    snd_pcm_t* pcm = nullptr;
+    if (const int error =
+            snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+        error < 0)
+        return ControlStatus::failure(failure(QStringLiteral("Cannot open"), error));
+    snd_pcm_info_t* info = nullptr;
+    snd_pcm_info_alloca(&info);
+    const int card = snd_pcm_info(pcm, info) == 0 ? snd_pcm_info_get_card(info) : -1;
+    const int device = card >= 0 ? int(snd_pcm_info_get_device(info)) : 0;
+    describeCard(card);
+    if (m_requestedLines > 0)
+        m_lines = m_requestedLines;
+    else if (card >= 0) {
+        // The card's own channel count, asked of its hardware device while nothing else of
+        // ours holds it open.
+        snd_pcm_close(pcm);
+        m_lines = std::clamp(hardwareChannels(card, device), 1, MultiLineDecoder::MaxLines);
+        if (const int error =
+                snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+            error < 0)
+            return ControlStatus::failure(failure(QStringLiteral("Cannot open"), error));
+    } else
+        m_lines = 1;
+    m_pcm.reset(pcm);
+
+    const int error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                         unsigned(m_lines), SampleRate, 1, LatencyMicroseconds);
+    if (error < 0 || (snd_pcm_start(pcm) < 0 && snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING)) {
+        const QString message = failure(
+            QStringLiteral("Cannot capture %1 line(s) at 8 kHz, 16-bit, from").arg(m_lines), error);
+        close();
+        return ControlStatus::failure(message);
+    }
+    return ControlStatus::success();
+}
+
+void AlsaSource::close() {
+    m_pcm.reset();
+}
+
+AudioSource::Read AlsaSource::read(int16_t* frames, int maxFrames) {
+    Read result;
+    if (!m_pcm) {
+        result.failure = QStringLiteral("The capture device %1 is not open").arg(m_pcmName);
+        return result;
+    }
+    snd_pcm_t* pcm = m_pcm.get();
+    int error = snd_pcm_wait(pcm, WaitMilliseconds);
+    if (error >= 0) {
+        const snd_pcm_sframes_t got = snd_pcm_readi(pcm, frames, snd_pcm_uframes_t(maxFrames));
+        if (got >= 0) {
+            result.frames = int(got);
+            return result;
+        }
+        error = int(got);
+    }
+    if (error == -EAGAIN)
+        return result;
+    // An overrun (the worker fell behind) or a suspend: start again where the card is now.
+    if ((error == -EPIPE || error == -ESTRPIPE) && snd_pcm_recover(pcm, error, 1) == 0 &&
+        (snd_pcm_start(pcm) == 0 || snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING))
+        return result;
+    result.failure = failure(QStringLiteral("Capture stopped on"), error);
+    return result;
+}
+
+void AlsaSource::describeCard(int card) {
+    m_model = m_pcmName;
+    m_serial = stableIdentifier(QStringLiteral("ALSA"), m_pcmName);
+    char* name = nullptr;
+    if (card < 0 || snd_card_get_name(card, &name) < 0)
+        return;
+    m_model = QString::fromLocal8Bit(name);
+    free(name);
+    char* longName = nullptr;
+    if (snd_card_get_longname(card, &longName) == 0) {
+        m_serial = stableIdentifier(QStringLiteral("ALSA"), QString::fromLocal8Bit(longName));
+        free(longName);
+    }
+    // A USB sound card: the card's device is an interface of the USB device, which may carry a
+    // serial number.
+    const QString device =
+        QFileInfo(QStringLiteral("/sys/class/sound/card%1/device").arg(card)).canonicalFilePath();
+    QFile serial(QDir(device).filePath(QStringLiteral("../serial")));
+    if (!device.isEmpty() && serial.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromLatin1(serial.readAll()).trimmed();
+        if (!text.isEmpty())
+            m_serial = text;
+    }
+}
+
+// The channels the card itself captures on this device, whatever a plug layer above could make
+// of them.
+int AlsaSource::hardwareChannels(int card, int device) const {
+    snd_pcm_t* hw = nullptr;
+    const QByteArray name = QStringLiteral("hw:%1,%2").arg(card).arg(device).toLatin1();
+    if (snd_pcm_open(&hw, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
+        return 1;
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    unsigned channels = 1;
+    if (snd_pcm_hw_params_any(hw, params) >= 0)
+        snd_pcm_hw_params_get_channels_max(params, &channels);
+    snd_pcm_close(hw);
+    return int(std::min(channels, unsigned(MultiLineDecoder::MaxLines)));
+}
+
+QString AlsaSource::failure(const QString& what, int error) const {
+    return QStringLiteral("%1 the capture device %2: %3")
+        .arg(what, m_pcmName, QString::fromLocal8Bit(snd_strerror(error)));
+}
+
+} // namespace lineaudio

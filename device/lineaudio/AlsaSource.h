@@ -1,0 +1,47 @@
+#pragma once
+
+#include "device/lineaudio/AudioSource.h"
+
+#include <QString>
+
+#include <memory>
+
+struct _snd_pcm;
+
+namespace lineaudio {
+
+// Live capture from an ALSA PCM, one channel per line, 8 kHz 16-bit (ALSA's plug layer converts
+// where the name asks for it, as plughw: does). A sound card knows how many channels it has; for
+// a PCM without a card behind it, "PCM#LINES" says how many lines it carries (one otherwise).
+// Overruns are recovered on the spot; a card that goes away fails the read, and opening it again
+// succeeds once it is back.
+class AlsaSource : public AudioSource {
+public:
+    explicit AlsaSource(const QString& argument);
+    ~AlsaSource() override;
+
+    ControlStatus open() override;
+    void close() override;
+    Read read(int16_t* frames, int maxFrames) override;
+
+    int lines() const override { return m_lines; }
+    QString model() const override { return m_model; }
+    QString serial() const override { return m_serial; }
+    bool needsPacing() const override { return false; }
+    // Half the program's poll: a line interface plugged back in is noticed within a poll.
+    int retryMilliseconds() const override { return 250; }
+
+private:
+    void describeCard(int card);
+    int hardwareChannels(int card, int device) const;
+    QString failure(const QString& what, int error) const;
+
+    QString m_pcmName;
+    int m_requestedLines = 0;
+    std::unique_ptr<_snd_pcm, int (*)(_snd_pcm*)> m_pcm;
+    int m_lines = 1;
+    QString m_model;
+    QString m_serial;
+};
+
+} // namespace lineaudio

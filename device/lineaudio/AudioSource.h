@@ -1,0 +1,42 @@
+#pragma once
+
+#include "device/CallerIdControl.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace lineaudio {
+
+// Where the line audio comes from: a recording or a capture device, one channel per line,
+// delivered as 8 kHz 16-bit frames. Only the control's worker thread uses a source once
+// monitoring runs.
+class AudioSource {
+public:
+    struct Read {
+        int frames = 0;
+        bool ended = false; // a recording has no more audio
+        QString failure;    // the source is gone; it needs opening again
+        QString warning;    // something is wrong, but the audio goes on
+    };
+
+    virtual ~AudioSource() = default;
+
+    // A failing status carries the description the control reports.
+    virtual ControlStatus open() = 0;
+    virtual void close() = 0;
+    // Up to maxFrames frames; a capture device waits a little for them.
+    virtual Read read(int16_t* frames, int maxFrames) = 0;
+
+    virtual int lines() const = 0;
+    // The sound card's or the recording's name.
+    virtual QString model() const = 0;
+    virtual QString serial() const = 0;
+    // A recording runs as fast as it is read; the control holds it to real time where this is
+    // true. A capture device keeps its own time.
+    virtual bool needsPacing() const = 0;
+    // How long to wait before opening again after a failure.
+    virtual int retryMilliseconds() const = 0;
+};
+
+} // namespace lineaudio

@@ -1,0 +1,175 @@
+#include "device/lineaudio/FskFramer.h"
+
+#include <algorithm>
+#include <numbers>
+#include <numeric>
+
+namespace lineaudio {
+
+namespace {
+
+// A message starts after more than this many mark bits in a row (the channel's idle state).
+constexpr int IdleMarkBits = 10;
+// The longest message: type, length, 255 body bytes, checksum.
+constexpr int MaxMessageBytes = 258;
+// Two wrong bits in one message can cancel in the checksum; such a pair hides among the least
+// clear bits. A message whose second least clear bit is below this counts as unsure.
+constexpr float MinSecondMargin = 0.05f;
+// The carrier is taken as gone after this many bits far below the message's mean energy.
+constexpr int QuietBitsForLoss = 8;
+constexpr float QuietEnergyRatio = 1.0f / 20;
+constexpr int StopBit = 8;
+
+bool checksumHolds(const QByteArray& bytes) {
+    unsigned sum = 0;
+    for (const char byte : bytes)
+        sum += uint8_t(byte);
+    return (sum & 0xFF) == 0;
+}
+
+} // namespace
+
+FskFramer::FskFramer(ClipStandard standard, float bitRate, MessageSink sink)
+    : m_standard(standard)
+    , m_sink(std::move(sink))
+    , m_bitRate(bitRate) {}
+
+void FskFramer::putBit(bool bit, float margin, float energy, std::complex<float> mark,
+                       int64_t position) {
+    m_position = position;
+    frame(bit, margin, energy, position);
+    followMarkTone(bit, mark);
+}
+
+void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
+    if (m_inMessage && carrierLost(energy)) {
+        finishMessage(false);
+        m_bitInCharacter = 0;
+        m_ones = 0;
+        return;
+    }
+    if (m_bitInCharacter == 0) {
+        if (bit) {
+            ++m_ones;
+            return;
+        }
+        if (m_ones > IdleMarkBits) {
+            if (m_inMessage)
+                finishMessage(false);
+            m_toneOffsetHz = std::arg(m_markTurn) / (2 * std::numbers::pi_v<float>)*m_bitRate;
+            startMessage(position);
+        }
+        m_ones = 0;
+        m_bitInCharacter = 1;
+        m_character = 0;
+        return;
+    }
+    if (m_bitInCharacter <= 8) {
+        m_character = (m_character >> 1) | (bit ? 0x80u : 0u);
+        if (m_inMessage)
+            m_bits.push_back({margin, int(m_bytes.size()), m_bitInCharacter - 1, bit});
+        ++m_bitInCharacter;
+        return;
+    }
+    m_bitInCharacter = 0;
+    endCharacter(bit, margin);
+}
+
+void FskFramer::followMarkTone(bool bit, std::complex<float> mark) {
+    if (!bit) {
+        m_markTurn = 0;
+        m_previousMark = 0;
+        return;
+    }
+    // mark times the conjugate of the previous one, written out (std::complex guards against
+    // infinities at a cost paid on every bit).
+    m_markTurn += std::complex<float>{
+        mark.real() * m_previousMark.real() + mark.imag() * m_previousMark.imag(),
+        mark.imag() * m_previousMark.real() - mark.real() * m_previousMark.imag()};
+    m_previousMark = mark;
+}
+
+void FskFramer::startMessage(int64_t position) {
+    m_inMessage = true;
+    m_bytes.clear();
+    m_bits.clear();
+    m_energySum = 0;
+    m_energyBits = 0;
+    m_quietBits = 0;
+    m_startSample = position;
+}
+
+void FskFramer::endCharacter(bool stopBit, float stopMargin) {
+    if (!m_inMessage)
+        return;
+    m_bits.push_back({stopMargin, int(m_bytes.size()), StopBit, stopBit});
+    m_bytes.append(char(m_character));
+    const int expected = m_bytes.size() >= 2 ? uint8_t(m_bytes[1]) + 3 : MaxMessageBytes;
+    if (m_bytes.size() >= expected)
+        finishMessage(true);
+}
+
+bool FskFramer::carrierLost(float energy) {
+    const bool quiet =
+        m_energyBits > 0 && energy < QuietEnergyRatio * float(m_energySum / m_energyBits);
+    if (quiet)
+        return ++m_quietBits >= QuietBitsForLoss;
+    m_quietBits = 0;
+    m_energySum += energy;
+    ++m_energyBits;
+    return false;
+}
+
+// A complete message is intact when its checksum holds, every stop bit is a mark, and the
+// receiver was sure of its bits. Where one bit spoils that and it is the least clear bit of
+// all, the message is mended: a single error is by far the likeliest, and it sits where the
+// tones stood closest.
+bool FskFramer::judgeIntact(bool complete) {
+    if (!complete || m_bits.size() < 2)
+        return false;
+    std::vector<BitRecord> sorted = m_bits;
+    std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(),
+                      [](const BitRecord& a, const BitRecord& b) { return a.margin < b.margin; });
+    if (sorted[1].margin < MinSecondMargin)
+        return false;
+    auto framed = [this](const BitRecord* except) {
+        return std::all_of(m_bits.begin(), m_bits.end(), [&](const BitRecord& r) {
+            return r.bit != StopBit || r.value ||
+                   (except && r.byte == except->byte && except->bit == StopBit);
+        });
+    };
+    if (framed(nullptr) && checksumHolds(m_bytes))
+        return true;
+    const BitRecord& weakest = sorted[0];
+    if (weakest.bit == StopBit)
+        return !weakest.value && framed(&weakest) && checksumHolds(m_bytes);
+    QByteArray mended = m_bytes;
+    mended[weakest.byte] = char(uint8_t(mended[weakest.byte]) ^ (1u << weakest.bit));
+    // The length byte decides where the message ends; a wrong one cannot be mended in place.
+    if (weakest.byte == 1 || !framed(nullptr) || !checksumHolds(mended))
+        return false;
+    m_bytes = mended;
+    return true;
+}
+
+void FskFramer::finishMessage(bool complete) {
+    m_inMessage = false;
+    if (m_bytes.size() < 2)
+        return;
+    ReceivedMessage message;
+    message.standard = m_standard;
+    message.intact = judgeIntact(complete);
+    message.bytes = complete ? m_bytes.left(m_bytes.size() - 1) : m_bytes;
+    message.confidence =
+        m_bits.empty()
+            ? 0.0f
+            : std::accumulate(m_bits.begin(), m_bits.end(), 0.0f,
+                              [](float sum, const BitRecord& r) { return sum + r.margin; }) /
+                  float(m_bits.size());
+    message.toneOffsetHz = m_toneOffsetHz;
+    message.startSample = m_startSample;
+    message.endSample = m_position;
+    m_sink(message);
+}
+
+} // namespace lineaudio

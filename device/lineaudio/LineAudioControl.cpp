@@ -1,0 +1,191 @@
+#include "device/lineaudio/LineAudioControl.h"
+
+#include "device/lineaudio/CallerIdText.h"
+#include "device/lineaudio/MultiLineDecoder.h"
+
+#include <QDateTime>
+
+#include <utility>
+#include <vector>
+
+namespace lineaudio {
+
+namespace {
+
+// 20 ms of audio a read.
+constexpr int BlockFrames = SampleRate / 50;
+// OnSignalA always carries eight levels; lines the device does not have report 0.
+constexpr int EventLevels = 8;
+
+} // namespace
+
+LineAudioControl::LineAudioControl(std::unique_ptr<AudioSource> source)
+    : m_source(std::move(source)) {}
+
+LineAudioControl::~LineAudioControl() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+ControlStatus LineAudioControl::putProperty201(bool value) {
+    m_reportBroken = value;
+    return ControlStatus::success();
+}
+
+ControlStatus LineAudioControl::startMonitoring() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_started)
+            return ControlStatus::success();
+        m_started = true;
+    }
+    // The first opening happens here, so that a source that cannot be opened fails this call.
+    const ControlStatus opened = m_source->open();
+    if (opened.ok)
+        setPresent(true);
+    else {
+        std::lock_guard lock(m_mutex);
+        m_failureTold = true;
+    }
+    m_worker = std::thread(&LineAudioControl::work, this, opened.ok);
+    return opened;
+}
+
+ControlStatus LineAudioControl::getParameter(const QString& name, QString& value) {
+    std::lock_guard lock(m_mutex);
+    if (!m_pendingFault.isEmpty())
+        return ControlStatus::failure(std::exchange(m_pendingFault, QString()));
+    if (name == QLatin1String("devicemodel"))
+        value = m_model;
+    else if (name == QLatin1String("serial"))
+        value = m_serial;
+    else
+        return ControlStatus::failure(QStringLiteral("Unknown parameter: %1").arg(name));
+    return ControlStatus::success();
+}
+
+void LineAudioControl::work(bool open) {
+    while (!stopping()) {
+        if (open || openSource())
+            decodeUntilFailure();
+        open = false;
+    }
+}
+
+bool LineAudioControl::openSource() {
+    const ControlStatus opened = m_source->open();
+    if (opened.ok) {
+        setPresent(true);
+        return true;
+    }
+    reportFailure(opened.description);
+    waitUntil(std::chrono::steady_clock::now() +
+              std::chrono::milliseconds(m_source->retryMilliseconds()));
+    return false;
+}
+
+// Reads and decodes until the source fails or the control stops.
+void LineAudioControl::decodeUntilFailure() {
+    MultiLineDecoder decoder(
+        m_source->lines(), [this](int line, const CallerId& call) { raiseCall(line, call); },
+        [this](const std::vector<int>& levels) { raiseLevels(levels); });
+    decodeFrom(decoder);
+    m_source->close();
+    setPresent(false);
+}
+
+void LineAudioControl::decodeFrom(MultiLineDecoder& decoder) {
+    std::vector<int16_t> frames(size_t(BlockFrames) * m_source->lines());
+    const auto start = std::chrono::steady_clock::now();
+    while (!stopping()) {
+        // A recording keeps to real time: each block is due when its audio would have arrived.
+        if (m_source->needsPacing() &&
+            !waitUntil(start +
+                       std::chrono::microseconds(decoder.position() * 1000000 / SampleRate)))
+            return;
+        AudioSource::Read read = m_source->read(frames.data(), BlockFrames);
+        if (!read.warning.isEmpty())
+            reportWarning(read.warning);
+        if (!read.failure.isEmpty()) {
+            reportFailure(read.failure);
+            return;
+        }
+        // After a recording's end the lines stay quiet and the device stays present. A source
+        // that keeps no time has simply nothing more to say.
+        if (read.ended && !m_source->needsPacing()) {
+            decoder.flush();
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop; });
+            return;
+        }
+        if (read.ended) {
+            std::fill(frames.begin(), frames.end(), 0);
+            read.frames = BlockFrames;
+        }
+        decoder.setReportBroken(m_reportBroken);
+        decoder.process(frames.data(), read.frames);
+    }
+}
+
+void LineAudioControl::raiseCall(int line, const CallerId& call) {
+    QString serial;
+    {
+        std::lock_guard lock(m_mutex);
+        serial = m_serial;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    raiseEvent(DispId::OnCallerID, callertext::eventArguments(serial, line, call, now, now));
+}
+
+void LineAudioControl::raiseLevels(const std::vector<int>& levels) {
+    QStringList arguments;
+    for (int i = 0; i < EventLevels; ++i)
+        arguments << QString::number(i < int(levels.size()) ? levels[i] : 0);
+    raiseEvent(DispId::OnSignalA, arguments);
+}
+
+// A source that fails is told once, through the next operation; while it stays away, the
+// failures of the attempts to open it again are not told. A warning (the audio goes on) is told
+// once each while the source is there.
+void LineAudioControl::reportFailure(const QString& description) {
+    std::lock_guard lock(m_mutex);
+    if (m_failureTold)
+        return;
+    m_failureTold = true;
+    m_pendingFault = description;
+}
+
+void LineAudioControl::reportWarning(const QString& description) {
+    std::lock_guard lock(m_mutex);
+    if (m_warningsTold.contains(description))
+        return;
+    m_warningsTold << description;
+    m_pendingFault = description;
+}
+
+void LineAudioControl::setPresent(bool present) {
+    std::lock_guard lock(m_mutex);
+    m_model = present ? m_source->model() : QString();
+    m_serial = present ? m_source->serial() : QString();
+    if (present) {
+        m_failureTold = false;
+        m_warningsTold.clear();
+    }
+}
+
+bool LineAudioControl::waitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return !m_wake.wait_until(lock, deadline, [this] { return m_stop; });
+}
+
+bool LineAudioControl::stopping() {
+    std::lock_guard lock(m_mutex);
+    return m_stop;
+}
+
+} // namespace lineaudio

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "device/lineaudio/ClipStandard.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace lineaudio {
+
+// One message as a receiver took it off the line. For FSK the bytes are the message type, the
+// length and the body (without the checksum); for DTMF they are the digits with their terminator.
+struct ReceivedMessage {
+    ClipStandard standard = ClipStandard::EtsiFsk;
+    QByteArray bytes;
+    // Checksum and framing hold, and the receiver was sure of every bit.
+    bool intact = false;
+    // How clearly the receiver told the bits apart, 0 to 1; it decides between receivers that
+    // disagree about the same burst.
+    float confidence = 0;
+    // How far the burst's mark tone lay from the receiver's own, in Hz: it tells an ETSI burst
+    // from a Bell 202 one when receivers of both decode it. Infinite where unknown.
+    float toneOffsetHz = std::numeric_limits<float>::infinity();
+    // Positions in the line's sample stream where the message began and ended.
+    int64_t startSample = 0;
+    int64_t endSample = 0;
+};
+
+using MessageSink = std::function<void(const ReceivedMessage&)>;
+
+} // namespace lineaudio

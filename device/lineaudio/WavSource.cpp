@@ -1,0 +1,170 @@
+#include "device/lineaudio/WavSource.h"
+
+#include "device/lineaudio/ClipStandard.h"
+#include "device/lineaudio/MultiLineDecoder.h"
+#include "device/lineaudio/SourceIdentity.h"
+
+#include <QFileInfo>
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lineaudio {
+
+namespace {
+
+// Frames read from the file at a time.
+constexpr int InputBlock = 1024;
+
+} // namespace
+
+WavSource::WavSource(QString path, Pace pace, AtEnd atEnd)
+    : m_path(std::move(path))
+    , m_pace(pace)
+    , m_atEnd(atEnd)
+    , m_file(nullptr, &sf_close)
+    , m_resampler(nullptr, &src_delete) {}
+
+WavSource::~WavSource() = default;
+
+ControlStatus WavSource::open() {
+    close();
+    SF_INFO info{};
+    m_file.reset(sf_open(QFile::encodeName(m_path).constData(), SFM_READ, &info));
+    if (!m_file)
+        return ControlStatus::failure(
+            QStringLiteral("Cannot read the recording %1: %2").arg(m_path, sf_strerror(nullptr)));
+    if (info.channels < 1 || info.channels > MultiLineDecoder::MaxLines) {
+        close();
+        return ControlStatus::failure(
+            QStringLiteral("The recording %1 has %2 channels; one channel a line, 1 to %3 lines")
+                .arg(m_path)
+                .arg(info.channels)
+                .arg(MultiLineDecoder::MaxLines));
+    }
+    m_lines = info.channels;
+    m_ratio = double(SampleRate) / info.samplerate;
+    if (info.samplerate != SampleRate) {
+        int error = 0;
+        m_resampler.reset(src_new(SRC_SINC_FASTEST, m_lines, &error));
+        if (!m_resampler) {
+            close();
+            return ControlStatus::failure(
+                QStringLiteral("Cannot resample %1: %2").arg(m_path, src_strerror(error)));
+        }
+    }
+    m_truncationReported = false;
+    return ControlStatus::success();
+}
+
+void WavSource::close() {
+    m_file.reset();
+    m_resampler.reset();
+    m_inputEnded = false;
+    m_input.clear();
+    m_output.clear();
+}
+
+QString WavSource::model() const {
+    return QFileInfo(m_path).fileName();
+}
+
+QString WavSource::serial() const {
+    return stableIdentifier(QStringLiteral("WAV"), QFileInfo(m_path).absoluteFilePath());
+}
+
+AudioSource::Read WavSource::read(int16_t* frames, int maxFrames) {
+    Read result;
+    if (!m_file) {
+        result.failure = QStringLiteral("The recording %1 is not open").arg(m_path);
+        return result;
+    }
+    if (!m_truncationReported) {
+        m_truncationReported = true;
+        if (headerClaimsMoreThanFile())
+            result.warning = QStringLiteral("The recording %1 is cut short").arg(m_path);
+    }
+    const size_t wanted = size_t(maxFrames) * m_lines;
+    if (!fill(maxFrames, result) && m_output.empty() && result.failure.isEmpty()) {
+        if (m_atEnd == AtEnd::Loop && sf_seek(m_file.get(), 0, SEEK_SET) == 0) {
+            m_inputEnded = false;
+            if (m_resampler)
+                src_reset(m_resampler.get());
+            fill(maxFrames, result);
+        }
+    }
+    if (!result.failure.isEmpty())
+        return result;
+    const size_t taken = std::min(wanted, m_output.size());
+    for (size_t i = 0; i < taken; ++i)
+        frames[i] = int16_t(std::lrint(std::clamp(m_output[i], -1.0f, 1.0f) * 32767.0f));
+    m_output.erase(m_output.begin(), m_output.begin() + ptrdiff_t(taken));
+    result.frames = int(taken / m_lines);
+    result.ended = result.frames == 0;
+    return result;
+}
+
+bool WavSource::fill(int wantedFrames, Read& result) {
+    const size_t wanted = size_t(wantedFrames) * m_lines;
+    while (m_output.size() < wanted) {
+        if (!m_inputEnded && m_input.size() < size_t(InputBlock) * m_lines) {
+            const size_t had = m_input.size();
+            m_input.resize(had + size_t(InputBlock) * m_lines);
+            const sf_count_t got = sf_readf_float(m_file.get(), m_input.data() + had, InputBlock);
+            m_input.resize(had + size_t(std::max<sf_count_t>(got, 0)) * m_lines);
+            if (sf_error(m_file.get()) != SF_ERR_NO_ERROR) {
+                result.failure = QStringLiteral("Cannot read the recording %1: %2")
+                                     .arg(m_path, sf_strerror(m_file.get()));
+                return false;
+            }
+            if (got <= 0)
+                m_inputEnded = true;
+            for (size_t i = had; i < m_input.size(); ++i) {
+                if (!std::isfinite(m_input[i])) {
+                    m_input[i] = 0;
+                    result.warning =
+                        QStringLiteral("The recording %1 holds invalid samples").arg(m_path);
+                }
+            }
+        }
+        if (!m_resampler) {
+            m_output.insert(m_output.end(), m_input.begin(), m_input.end());
+            m_input.clear();
+            if (m_inputEnded)
+                return m_output.size() >= wanted;
+            continue;
+        }
+        std::vector<float> out(size_t(InputBlock * m_ratio + 16) * m_lines);
+        SRC_DATA data{};
+        data.data_in = m_input.data();
+        data.input_frames = long(m_input.size() / m_lines);
+        data.data_out = out.data();
+        data.output_frames = long(out.size() / m_lines);
+        data.end_of_input = m_inputEnded;
+        data.src_ratio = m_ratio;
+        if (const int error = src_process(m_resampler.get(), &data)) {
+            result.failure =
+                QStringLiteral("Cannot resample %1: %2").arg(m_path, src_strerror(error));
+            return false;
+        }
+        m_input.erase(m_input.begin(), m_input.begin() + data.input_frames_used * m_lines);
+        m_output.insert(m_output.end(), out.begin(),
+                        out.begin() + data.output_frames_gen * m_lines);
+        if (m_inputEnded && data.output_frames_gen == 0)
+            return false;
+    }
+    return true;
+}
+
+// libsndfile reads a cut-short file up to where it ends and notes in its log that a chunk
+// claims more than the file holds; nothing else tells.
+bool WavSource::headerClaimsMoreThanFile() const {
+    char log[4096] = {};
+    sf_command(m_file.get(), SFC_GET_LOG_INFO, log, sizeof log);
+    return QByteArray(log).contains("(should be");
+}
+
+} // namespace lineaudio

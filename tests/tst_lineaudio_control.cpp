@@ -1,0 +1,380 @@
+#include "device/ControlRegistry.h"
+#include "device/lineaudio/ClipTransmitter.h"
+#include "device/lineaudio/LineAudioControl.h"
+#include "device/lineaudio/LineAudioSchemes.h"
+#include "device/lineaudio/RecordingComposer.h"
+#include "device/lineaudio/WavSource.h"
+#include "fixtures/LineAudioFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+using namespace lineaudio;
+using lineaudiofixtures::etsiMessage;
+using lineaudiofixtures::writeRecording;
+
+namespace {
+
+// Collects what the control raises, on the GUI thread.
+class RecordingSink : public EventSink {
+public:
+    void invoke(int dispId, const QStringList& args) override {
+        (dispId == DispId::OnCallerID ? calls : levels).push_back(args);
+    }
+    std::vector<QStringList> calls;
+    std::vector<QStringList> levels;
+};
+
+struct Monitored {
+    std::unique_ptr<LineAudioControl> control;
+    RecordingSink sink;
+    ControlStatus started;
+};
+
+// The control on a recording read as fast as it goes (the program's wav: replays at real pace).
+std::unique_ptr<Monitored> monitor(const QString& path, bool reportBroken = false) {
+    auto source = std::make_unique<WavSource>(path, WavSource::Pace::AsFastAsPossible);
+    source->setRetryMilliseconds(10);
+    auto monitored = std::make_unique<Monitored>();
+    monitored->control = std::make_unique<LineAudioControl>(std::move(source));
+    monitored->control->advise(&monitored->sink);
+    monitored->control->putProperty201(reportBroken);
+    monitored->started = monitored->control->startMonitoring();
+    return monitored;
+}
+
+QString parameter(CallerIdControl& control, const QString& name) {
+    QString value;
+    const ControlStatus status = control.getParameter(name, value);
+    return status.ok ? value : QStringLiteral("failed: ") + status.description;
+}
+
+// Two calls on line 1, 2 s apart.
+std::vector<int16_t> twoCalls(int lines = 1, int line = 1) {
+    RecordingComposer recording(lines, 5);
+    recording.place(line, 0.3,
+                    transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05321111111")));
+    recording.place(line, 2.5,
+                    transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05322222222")));
+    for (int l = 1; l <= lines; ++l)
+        recording.addNoise(l, -60);
+    return recording.interleaved();
+}
+
+// A capture device that is unplugged after its audio and stays away until the test plugs it in;
+// the second time its audio simply ends.
+class VanishingSource : public AudioSource {
+public:
+    explicit VanishingSource(std::vector<int16_t> audio)
+        : m_audio(std::move(audio)) {}
+
+    std::atomic<bool> pluggedIn{true};
+    std::atomic<int> openings{0};
+
+    ControlStatus open() override {
+        ++openings;
+        m_at = 0;
+        return pluggedIn ? ControlStatus::success()
+                         : ControlStatus::failure(QStringLiteral("No such device"));
+    }
+    void close() override {}
+    Read read(int16_t* frames, int maxFrames) override {
+        Read read;
+        if (m_at >= m_audio.size() && !m_vanished) {
+            m_vanished = true;
+            pluggedIn = false;
+            read.failure = QStringLiteral("The line interface is gone");
+            return read;
+        }
+        read.ended = m_at >= m_audio.size();
+        read.frames = int(std::min(m_audio.size() - m_at, size_t(maxFrames)));
+        std::copy_n(m_audio.begin() + ptrdiff_t(m_at), read.frames, frames);
+        m_at += size_t(read.frames);
+        return read;
+    }
+    int lines() const override { return 1; }
+    QString model() const override { return QStringLiteral("Line interface"); }
+    QString serial() const override { return QStringLiteral("LI-1"); }
+    bool needsPacing() const override { return false; }
+    int retryMilliseconds() const override { return 5; }
+
+private:
+    std::vector<int16_t> m_audio;
+    size_t m_at = 0;
+    bool m_vanished = false;
+};
+
+} // namespace
+
+// The line-audio control as the program meets it: operations, events from the worker thread,
+// and recordings that cannot be read.
+class LineAudioControlTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void decodesARecording_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("sampleRate");
+        QTest::newRow("PCM 16-bit, 8 kHz") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 8000;
+        QTest::newRow("A-law") << (SF_FORMAT_WAV | SF_FORMAT_ALAW) << 8000;
+        QTest::newRow("u-law") << (SF_FORMAT_WAV | SF_FORMAT_ULAW) << 8000;
+        QTest::newRow("IMA ADPCM") << (SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM) << 8000;
+        QTest::newRow("PCM 16-bit, 44.1 kHz") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 44100;
+        QTest::newRow("float, 11.025 kHz") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 11025;
+        QTest::newRow("FLAC, 16 kHz") << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 16000;
+    }
+    void decodesARecording() {
+        QFETCH(int, format);
+        QFETCH(int, sampleRate);
+        const QString file = path(QStringLiteral("calls.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, format, sampleRate));
+
+        auto monitored = monitor(file);
+        QVERIFY(monitored->started.ok);
+        QCOMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("calls.wav"));
+        const QString serial = parameter(*monitored->control, "serial");
+        QVERIFY(serial.startsWith(QStringLiteral("WAV-")));
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
+        const QStringList& first = monitored->sink.calls[0];
+        QCOMPARE(first.size(), 5);
+        QCOMPARE(first[0], serial);
+        QCOMPARE(first[1], QStringLiteral("1"));
+        QCOMPARE(first[2], QStringLiteral("05321111111"));
+        QVERIFY2(first[3].startsWith(QStringLiteral("14.03.")) && first[3].endsWith(" 15:30"),
+                 qPrintable(first[3]));
+        QCOMPARE(first[4], QStringLiteral("AHMET YILMAZ"));
+        QCOMPARE(monitored->sink.calls[1][2], QStringLiteral("05322222222"));
+        QVERIFY(!monitored->sink.levels.empty());
+        QCOMPARE(monitored->sink.levels.front().size(), 8);
+    }
+
+    void reportsEachLine() {
+        const QString file = path(QStringLiteral("four.wav"));
+        QVERIFY(writeRecording(file, twoCalls(4, 3), 4, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        auto monitored = monitor(file);
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
+        QCOMPARE(monitored->sink.calls[0][1], QStringLiteral("3"));
+        // Four lines of noise at -60 dBFS; the four levels the device does not have are 0.
+        const QStringList quiet = monitored->sink.levels.back();
+        QCOMPARE(quiet.mid(4), (QStringList{"0", "0", "0", "0"}));
+    }
+
+    void brokenMessagesOnlyOnRequest_data() {
+        QTest::addColumn<bool>("reportBroken");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("property 201 false") << false << 1;
+        QTest::newRow("property 201 true") << true << 2;
+    }
+    void brokenMessagesOnlyOnRequest() {
+        QFETCH(bool, reportBroken);
+        QFETCH(int, calls);
+        RecordingComposer recording(1, 5);
+        recording.place(1, 0.3,
+                        transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05321111111"),
+                                           {.breakChecksum = true}));
+        recording.place(1, 2.5,
+                        transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05322222222")));
+        const QString file = path(QStringLiteral("broken.wav"));
+        QVERIFY(writeRecording(file, recording.interleaved(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        auto monitored = monitor(file, reportBroken);
+        // The sound call comes last: once it is there, everything before it has been decided.
+        QTRY_VERIFY(!monitored->sink.calls.empty() &&
+                    monitored->sink.calls.back()[2] == QStringLiteral("05322222222"));
+        QCOMPARE(int(monitored->sink.calls.size()), calls);
+        if (reportBroken)
+            QVERIFY(monitored->sink.calls[0][4].contains(QStringLiteral("Sağlama hatası")));
+    }
+
+    void cannotReadTheRecording_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("says");
+        QTest::newRow("missing") << QByteArray() << "No such file";
+        QTest::newRow("not a sound file") << QByteArray(4000, 'x') << "Format not recognised";
+        QTest::newRow("a header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) << "";
+    }
+    void cannotReadTheRecording() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        const QString file = path(QStringLiteral("bad.wav"));
+        QFile::remove(file);
+        if (!content.isEmpty()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        auto monitored = monitor(file);
+        QVERIFY(!monitored->started.ok);
+        QVERIFY(monitored->started.description.contains(file));
+        QVERIFY2(monitored->started.description.contains(says),
+                 qPrintable(monitored->started.description));
+        // Told once; from then on the device is simply not there.
+        QCOMPARE(parameter(*monitored->control, "devicemodel"), QString());
+        QCOMPARE(parameter(*monitored->control, "serial"), QString());
+    }
+
+    void tooManyChannels() {
+        const QString file = path(QStringLiteral("six.wav"));
+        QVERIFY(writeRecording(file, std::vector<int16_t>(6 * 800), 6,
+                               SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        auto monitored = monitor(file);
+        QVERIFY(!monitored->started.ok);
+        QVERIFY(monitored->started.description.contains(QStringLiteral("6 channels")));
+    }
+
+    void recoversWhenTheRecordingAppears() {
+        const QString file = path(QStringLiteral("later.wav"));
+        QFile::remove(file);
+        auto monitored = monitor(file);
+        QVERIFY(!monitored->started.ok);
+        QCOMPARE(parameter(*monitored->control, "devicemodel"), QString());
+        // Written aside and moved in whole, so that the control never sees half a file.
+        const QString aside = path(QStringLiteral("aside.wav"));
+        QVERIFY(writeRecording(aside, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        QVERIFY(QFile::rename(aside, file));
+        QTRY_COMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("later.wav"));
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
+    }
+
+    void reportsACutShortRecordingOnce() {
+        const QString whole = path(QStringLiteral("whole.wav"));
+        QVERIFY(writeRecording(whole, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        QFile in(whole);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QString cut = path(QStringLiteral("cut.wav"));
+        QFile out(cut);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(in.read(44 + 2 * 8000 * 2)); // the header and the first two seconds
+        out.close();
+
+        auto monitored = monitor(cut);
+        QVERIFY(monitored->started.ok);
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(1));
+        QString model;
+        const ControlStatus status = monitored->control->getParameter("devicemodel", model);
+        QVERIFY(!status.ok);
+        QVERIFY(status.description.contains(QStringLiteral("cut short")));
+        QCOMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("cut.wav"));
+    }
+
+    void replacesInvalidSamples() {
+        std::vector<float> samples(8000 * 4);
+        const auto burst = transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05321111111"));
+        for (size_t i = 0; i < burst.size(); ++i)
+            samples[2400 + i] = burst[i] / 32768.0f;
+        for (size_t i = 0; i < 200; ++i)
+            samples[i * 7] = i % 2 ? std::numeric_limits<float>::quiet_NaN()
+                                   : std::numeric_limits<float>::infinity();
+        const QString file = path(QStringLiteral("nan.wav"));
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* out = sf_open(QFile::encodeName(file).constData(), SFM_WRITE, &info);
+        QVERIFY(out);
+        sf_command(out, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+        sf_writef_float(out, samples.data(), sf_count_t(samples.size()));
+        sf_close(out);
+
+        auto monitored = monitor(file);
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(1));
+        QString model;
+        const ControlStatus status = monitored->control->getParameter("devicemodel", model);
+        QVERIFY(!status.ok);
+        QVERIFY(status.description.contains(QStringLiteral("invalid samples")));
+        QCOMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("nan.wav"));
+    }
+
+    // Unplugged: told once, then no device however often it is tried; plugged back in: found
+    // again, and decoding goes on.
+    void aVanishedDeviceComesBack() {
+        RecordingComposer recording(1, 2);
+        recording.place(1, 0.3,
+                        transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05321111111")));
+        auto source = std::make_unique<VanishingSource>(recording.interleaved());
+        VanishingSource& device = *source;
+        RecordingSink sink;
+        LineAudioControl control(std::move(source));
+        control.advise(&sink);
+        QVERIFY(control.startMonitoring().ok);
+        QTRY_COMPARE(sink.calls.size(), size_t(1));
+        QTRY_VERIFY(!device.pluggedIn);
+        // Each poll is kept: the failure is told to one poll only.
+        QStringList polls;
+        QTRY_VERIFY((polls << parameter(control, "devicemodel"),
+                     polls.contains(QStringLiteral("failed: The line interface is gone"))));
+        QCOMPARE(polls.count(QStringLiteral("failed: The line interface is gone")), 1);
+        const int openings = device.openings;
+        QTRY_VERIFY(device.openings > openings + 3);
+        QCOMPARE(parameter(control, "devicemodel"), QString());
+        device.pluggedIn = true;
+        QTRY_COMPARE(parameter(control, "devicemodel"), QStringLiteral("Line interface"));
+        QTRY_COMPARE(sink.calls.size(), size_t(2));
+        QCOMPARE(sink.calls[1][0], QStringLiteral("LI-1"));
+    }
+
+    void unknownParameterFails() {
+        const QString file = path(QStringLiteral("calls.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        auto monitored = monitor(file);
+        QString value;
+        QVERIFY(!monitored->control->getParameter(QStringLiteral("firmware"), value).ok);
+    }
+
+    // Before StartMonitoring there is no device; destroying the control at any point returns.
+    void noDeviceBeforeStartAndCleanShutdown() {
+        const QString file = path(QStringLiteral("long.wav"));
+        RecordingComposer recording(2, 30);
+        QVERIFY(writeRecording(file, recording.interleaved(), 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        LineAudioControl control(std::make_unique<WavSource>(file, WavSource::Pace::RealTime));
+        QCOMPARE(parameter(control, "devicemodel"), QString());
+        QVERIFY(control.startMonitoring().ok);
+        QVERIFY(control.startMonitoring().ok);
+        QCOMPARE(parameter(control, "devicemodel"), QStringLiteral("long.wav"));
+    }
+
+    void loopsARecording() {
+        const QString file = path(QStringLiteral("loop.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        RecordingSink sink;
+        LineAudioControl control(std::make_unique<WavSource>(
+            file, WavSource::Pace::AsFastAsPossible, WavSource::AtEnd::Loop));
+        control.advise(&sink);
+        QVERIFY(control.startMonitoring().ok);
+        QTRY_VERIFY(sink.calls.size() >= 6);
+        for (size_t i = 0; i < 6; ++i)
+            QCOMPARE(sink.calls[i][2],
+                     i % 2 ? QStringLiteral("05322222222") : QStringLiteral("05321111111"));
+    }
+
+    // The demonstration recording lies beside the program; the test programs have none.
+    void demoWithoutItsRecording() {
+        const auto control = makeDemoRecordingControl();
+        const ControlStatus started = control->startMonitoring();
+        QVERIFY(!started.ok);
+        QVERIFY2(started.description.contains(demoRecordingPath()),
+                 qPrintable(started.description));
+    }
+
+    void registeredAsWav() {
+        const QString file = path(QStringLiteral("calls.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        qputenv("CALLERID_DEVICE", "wav:" + QFile::encodeName(file));
+        const auto control = controls::create(controls::OrvexClassId);
+        qunsetenv("CALLERID_DEVICE");
+        QVERIFY(control->startMonitoring().ok);
+        QCOMPARE(parameter(*control, "devicemodel"), QStringLiteral("calls.wav"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LineAudioControlTest)
+#include "tst_lineaudio_control.moc"

@@ -1,0 +1,154 @@
+#include "device/lineaudio/FskFramer.h"
+
+#include <QTest>
+
+using namespace lineaudio;
+
+// The framer on bits as a bit clock hands them over: idle marks, characters, the checksum; and
+// how it judges a message whose bits were not all clear.
+class LineAudioFramerTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Bit {
+        bool value;
+        float margin;
+    };
+
+    // Idle marks, then each byte as start bit, eight data bits (lowest first) and stop bit,
+    // then the checksum, then marks again; every bit clear (margin 0.9).
+    static std::vector<Bit> line(const QByteArray& message) {
+        QByteArray withSum = message;
+        unsigned sum = 0;
+        for (const char byte : message)
+            sum += uint8_t(byte);
+        withSum.append(char(-sum & 0xFF));
+        std::vector<Bit> bits(40, {true, 0.9f});
+        for (const char byte : withSum) {
+            bits.push_back({false, 0.9f});
+            for (int i = 0; i < 8; ++i)
+                bits.push_back({bool((uint8_t(byte) >> i) & 1), 0.9f});
+            bits.push_back({true, 0.9f});
+        }
+        bits.insert(bits.end(), 20, {true, 0.9f});
+        return bits;
+    }
+    // Where data bit `bit` of byte `byte` lies in what line() makes.
+    static size_t at(int byte, int bit) { return 40 + size_t(byte) * 10 + 1 + size_t(bit); }
+
+    static std::vector<ReceivedMessage> frame(const std::vector<Bit>& bits) {
+        std::vector<ReceivedMessage> messages;
+        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+                         [&](const ReceivedMessage& m) { messages.push_back(m); });
+        int64_t position = 0;
+        for (const Bit& bit : bits)
+            framer.putBit(bit.value, bit.margin, 1.0f, {}, position += 7);
+        return messages;
+    }
+
+    static inline const QByteArray Message = QByteArray("\x80\x06\x02\x04"
+                                                        "0532",
+                                                        8);
+
+private slots:
+    void framesAMessage() {
+        const auto messages = frame(line(Message));
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].bytes, Message);
+        QVERIFY(messages[0].intact);
+        QCOMPARE(messages[0].startSample, int64_t(41 * 7));
+    }
+
+    void needsMoreThanTenIdleMarks() {
+        std::vector<Bit> bits = line(Message);
+        bits.erase(bits.begin(), bits.begin() + 30); // ten marks left
+        QVERIFY(frame(bits).empty());
+    }
+
+    void judgesUnclearBits_data() {
+        QTest::addColumn<QList<int>>("flipped"); // byte * 8 + bit, read wrong
+        QTest::addColumn<QList<int>>("unclear"); // byte * 8 + bit, margin 0.01
+        QTest::addColumn<bool>("intact");
+        QTest::addColumn<QByteArray>("bytes");
+        using Bits = QList<int>;
+        QByteArray wrongDigit = Message;
+        wrongDigit[5] = '7';
+        QTest::newRow("all clear") << Bits{} << Bits{} << true << Message;
+        QTest::newRow("one unclear bit, read right")
+            << Bits{} << Bits{5 * 8 + 1} << true << Message;
+        QTest::newRow("the least clear bit read wrong: mended")
+            << Bits{5 * 8 + 1} << Bits{5 * 8 + 1} << true << Message;
+        QTest::newRow("a clear bit read wrong") << Bits{5 * 8 + 1} << Bits{} << false << wrongDigit;
+        QTest::newRow("a wrong bit, a less clear one elsewhere")
+            << Bits{5 * 8 + 1} << Bits{6 * 8 + 2} << false << wrongDigit;
+        // '5' -> '7' and '2' -> '0' cancel in the checksum: two unclear bits make it unsure.
+        QByteArray cancelled = Message;
+        cancelled[5] = '7';
+        cancelled[7] = '0';
+        QTest::newRow("two wrong bits that cancel")
+            << Bits{5 * 8 + 1, 7 * 8 + 1} << Bits{5 * 8 + 1, 7 * 8 + 1} << false << cancelled;
+    }
+    void judgesUnclearBits() {
+        QFETCH(QList<int>, flipped);
+        QFETCH(QList<int>, unclear);
+        QFETCH(bool, intact);
+        QFETCH(QByteArray, bytes);
+        std::vector<Bit> bits = line(Message);
+        for (const int b : flipped)
+            bits[at(b / 8, b % 8)].value = !bits[at(b / 8, b % 8)].value;
+        for (const int b : unclear)
+            bits[at(b / 8, b % 8)].margin = 0.01f;
+        const auto messages = frame(bits);
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].intact, intact);
+        QCOMPARE(messages[0].bytes, bytes);
+    }
+
+    void brokenStopBit_data() {
+        QTest::addColumn<float>("margin");
+        QTest::addColumn<bool>("intact");
+        QTest::newRow("the least clear bit: mended") << 0.01f << true;
+        QTest::newRow("a clear one: framing error") << 0.9f << false;
+    }
+    void brokenStopBit() {
+        QFETCH(float, margin);
+        QFETCH(bool, intact);
+        std::vector<Bit> bits = line(Message);
+        bits[at(3, 8)] = {false, margin};
+        const auto messages = frame(bits);
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].intact, intact);
+    }
+
+    void carrierLossEndsAMessage() {
+        std::vector<Bit> bits = line(Message);
+        bits.resize(at(4, 0)); // the burst stops after four bytes
+        std::vector<ReceivedMessage> messages;
+        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+                         [&](const ReceivedMessage& m) { messages.push_back(m); });
+        for (const Bit& bit : bits)
+            framer.putBit(bit.value, bit.margin, 1.0f, {}, 0);
+        for (int i = 0; i < 8; ++i)
+            framer.putBit(i % 2, 0.5f, 0.001f, {}, 0);
+        QCOMPARE(messages.size(), size_t(1));
+        QVERIFY(!messages[0].intact);
+        QCOMPARE(messages[0].bytes, Message.left(4));
+    }
+
+    // A steady mark tone 100 Hz above the receiver's turns by 30 degrees a bit at 1200 bit/s.
+    void measuresTheMarkToneOffset() {
+        std::vector<ReceivedMessage> messages;
+        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+                         [&](const ReceivedMessage& m) { messages.push_back(m); });
+        const std::vector<Bit> bits = line(Message);
+        for (size_t i = 0; i < bits.size(); ++i)
+            framer.putBit(bits[i].value, bits[i].margin, 1.0f,
+                          std::polar(1.0f, float(i) * 3.14159265f / 6), 0);
+        QCOMPARE(messages.size(), size_t(1));
+        QVERIFY2(std::abs(messages[0].toneOffsetHz - 100) < 1,
+                 qPrintable(QString::number(messages[0].toneOffsetHz)));
+    }
+};
+
+QTEST_GUILESS_MAIN(LineAudioFramerTest)
+#include "tst_lineaudio_framer.moc"

@@ -1,0 +1,222 @@
+#include "device/lineaudio/CallerIdText.h"
+#include "device/lineaudio/ClipParser.h"
+#include "device/lineaudio/ClipTransmitter.h"
+#include "device/lineaudio/MessageArbiter.h"
+
+#include <QTest>
+
+using namespace lineaudio;
+
+Q_DECLARE_METATYPE(lineaudio::ClipStandard)
+
+// Reading caller identifications out of messages, choosing one per burst, and the texts the
+// control reports.
+class LineAudioMessagesTest : public QObject {
+    Q_OBJECT
+
+private:
+    static ReceivedMessage fsk(const QByteArray& bytes, bool intact = true) {
+        ReceivedMessage message;
+        message.standard = ClipStandard::EtsiFsk;
+        message.bytes = bytes;
+        message.intact = intact;
+        return message;
+    }
+    static QByteArray withNumber(const QByteArray& number) {
+        transmit::ClipFields fields;
+        fields.dateTime = "03141530";
+        fields.number = number;
+        return transmit::multipleDataMessage(fields);
+    }
+
+private slots:
+    void rejectsWhatIsNoCallerId_data() {
+        QTest::addColumn<ClipStandard>("standard");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("message waiting")
+            << ClipStandard::EtsiFsk << QByteArray("\x82\x03\x0b\x01\xff", 5);
+        QTest::newRow("too short") << ClipStandard::EtsiFsk << QByteArray("\x80", 1);
+        QTest::newRow("only a call type")
+            << ClipStandard::EtsiFsk << QByteArray("\x80\x03\x11\x01\x01", 5);
+        QTest::newRow("DTMF dialled by a person") << ClipStandard::Dtmf << QByteArray("0532123#");
+        QTest::newRow("DTMF code without number") << ClipStandard::Dtmf << QByteArray("A#");
+    }
+    void rejectsWhatIsNoCallerId() {
+        QFETCH(ClipStandard, standard);
+        QFETCH(QByteArray, bytes);
+        ReceivedMessage message = fsk(bytes);
+        message.standard = standard;
+        QVERIFY(!parseCallerId(message));
+    }
+
+    // Messages that are caller identifications but not sound: read as far as they go, not intact.
+    void flagsMalformedFields_data() {
+        QTest::addColumn<ClipStandard>("standard");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("number");
+        QByteArray longer = withNumber("0532");
+        longer[1] = char(longer[1] + 4);
+        QTest::newRow("length beyond the end") << ClipStandard::EtsiFsk << longer << "0532";
+        transmit::ClipFields named;
+        named.dateTime = "03141530";
+        named.number = "0532";
+        named.name = "AB";
+        QByteArray overrun = transmit::multipleDataMessage(named);
+        overrun[19] = 9; // the name's length
+        QTest::newRow("field beyond the end") << ClipStandard::EtsiFsk << overrun << "0532";
+        QTest::newRow("letters in the number")
+            << ClipStandard::EtsiFsk << withNumber("05X2") << "05X2";
+        QByteArray badDate = withNumber("0532");
+        badDate[4] = '2'; // month 23
+        QTest::newRow("month 23") << ClipStandard::EtsiFsk << badDate << "0532";
+        QTest::newRow("DTMF odd absence code") << ClipStandard::Dtmf << QByteArray("B77C") << "";
+        QTest::newRow("DTMF empty number") << ClipStandard::Dtmf << QByteArray("AB00C") << "";
+    }
+    void flagsMalformedFields() {
+        QFETCH(ClipStandard, standard);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, number);
+        ReceivedMessage message = fsk(bytes);
+        message.standard = standard;
+        const auto id = parseCallerId(message);
+        QVERIFY(id);
+        QVERIFY(!id->intact);
+        QCOMPARE(id->number, number);
+    }
+
+    void showsDeviceTextAsPlainCharacters() {
+        transmit::ClipFields fields;
+        fields.number = "0532";
+        fields.name = "A\x01Y\xdd\n";
+        const auto id = parseCallerId(fsk(transmit::multipleDataMessage(fields)));
+        QVERIFY(id);
+        QCOMPARE(id->name, QStringLiteral("A?Yİ?")); // 0xDD is İ in Windows-1254
+    }
+
+    void choosesOneReadingPerBurst_data() {
+        QTest::addColumn<QList<QByteArray>>("numbers");
+        QTest::addColumn<QList<bool>>("intact");
+        QTest::addColumn<bool>("reportBroken");
+        QTest::addColumn<QStringList>("calls");
+        using Numbers = QList<QByteArray>;
+        using Flags = QList<bool>;
+        QTest::newRow("agreeing receivers")
+            << Numbers{"111", "111", "111"} << Flags{true, true, true} << false
+            << QStringList{"111"};
+        QTest::newRow("majority wins") << Numbers{"111", "711", "111"} << Flags{true, true, true}
+                                       << false << QStringList{"111"};
+        QTest::newRow("intact beats broken")
+            << Numbers{"191", "111"} << Flags{false, true} << true << QStringList{"111"};
+        QTest::newRow("broken alone, rejected")
+            << Numbers{"191"} << Flags{false} << false << QStringList{};
+        QTest::newRow("broken alone, reported")
+            << Numbers{"191"} << Flags{false} << true << QStringList{"191"};
+    }
+    void choosesOneReadingPerBurst() {
+        QFETCH(QList<QByteArray>, numbers);
+        QFETCH(QList<bool>, intact);
+        QFETCH(bool, reportBroken);
+        QFETCH(QStringList, calls);
+        QStringList reported;
+        MessageArbiter arbiter([&](const CallerId& call) { reported << call.number; });
+        arbiter.setReportBroken(reportBroken);
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            ReceivedMessage message = fsk(withNumber(numbers[i]), intact[i]);
+            message.endSample = 1000 + 10 * i;
+            arbiter.offer(message);
+        }
+        arbiter.advanceTo(1000 + SampleRate / 4);
+        QVERIFY(reported.isEmpty()); // still gathering
+        arbiter.advanceTo(1000 + SampleRate);
+        QCOMPARE(reported, calls);
+    }
+
+    void separatesBurstsSecondsApart() {
+        int calls = 0;
+        MessageArbiter arbiter([&](const CallerId&) { ++calls; });
+        ReceivedMessage first = fsk(withNumber("111"));
+        first.endSample = 0;
+        ReceivedMessage second = fsk(withNumber("111"));
+        second.endSample = 3 * SampleRate;
+        arbiter.offer(first);
+        arbiter.advanceTo(SampleRate);
+        arbiter.offer(second);
+        arbiter.flush();
+        QCOMPARE(calls, 2);
+    }
+
+    void phoneNumberText_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("absence");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("number") << "05321234567" << int(Absence::None) << "05321234567";
+        QTest::newRow("withheld") << "" << int(Absence::Private) << "Numara gizli";
+        QTest::newRow("unavailable") << "" << int(Absence::Unavailable) << "Numara alınamadı";
+    }
+    void phoneNumberText() {
+        QFETCH(QString, number);
+        QFETCH(int, absence);
+        QFETCH(QString, text);
+        CallerId call;
+        call.number = number;
+        call.numberAbsence = Absence(absence);
+        QCOMPARE(callertext::phoneNumber(call), text);
+    }
+
+    void dateTimeText_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("sent"); // MMDDHHMM, or empty for none
+        QTest::addColumn<QString>("text");
+        const QDateTime newYear(QDate(2026, 1, 1), QTime(0, 10));
+        QTest::newRow("this year") << QDateTime(QDate(2026, 6, 15), QTime(12, 0)) << "06151159"
+                                   << "15.06.2026 11:59";
+        QTest::newRow("sent last year, read after midnight") << newYear << "12312359"
+                                                             << "31.12.2025 23:59";
+        QTest::newRow("a clock running ahead into next year")
+            << QDateTime(QDate(2026, 12, 31), QTime(23, 58)) << "01010001"
+            << "01.01.2027 00:01";
+        QTest::newRow("29 February, nearest leap year")
+            << QDateTime(QDate(2027, 12, 30), QTime(9, 0)) << "02291200"
+            << "29.02.2028 12:00";
+        QTest::newRow("no date: reception time")
+            << QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)) << ""
+            << "04.03.2026 05:06";
+    }
+    void dateTimeText() {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, sent);
+        QFETCH(QString, text);
+        CallerId call;
+        if (!sent.isEmpty())
+            call.dateTime = ClipDateTime{sent.mid(0, 2).toInt(), sent.mid(2, 2).toInt(),
+                                         sent.mid(4, 2).toInt(), sent.mid(6, 2).toInt()};
+        QCOMPARE(callertext::dateTime(call, now, now), text);
+    }
+
+    void otherText() {
+        CallerId call;
+        call.intact = true;
+        call.name = QStringLiteral("AYŞE");
+        call.calledNumber = QStringLiteral("2125550000");
+        QCOMPARE(callertext::otherText(call), QStringLiteral("AYŞE; Aranan: 2125550000"));
+        call.name.clear();
+        call.nameAbsence = Absence::Private;
+        call.calledNumber.clear();
+        call.intact = false;
+        QCOMPARE(callertext::otherText(call), QStringLiteral("İsim gizli; Sağlama hatası"));
+    }
+
+    void eventArguments() {
+        CallerId call;
+        call.intact = true;
+        call.number = QStringLiteral("05321234567");
+        call.name = QStringLiteral("AHMET");
+        call.dateTime = ClipDateTime{3, 14, 15, 30};
+        const QDateTime now(QDate(2026, 3, 14), QTime(15, 31));
+        QCOMPARE(callertext::eventArguments(QStringLiteral("SN1"), 3, call, now, now),
+                 (QStringList{"SN1", "3", "05321234567", "14.03.2026 15:30", "AHMET"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(LineAudioMessagesTest)
+#include "tst_lineaudio_messages.moc"

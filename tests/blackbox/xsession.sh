@@ -80,9 +80,13 @@ stop_xsession() {
     [ -n "${AT_SPI_BUS_ADDRESS:-}" ] && registry=$(dbus-send --bus="$AT_SPI_BUS_ADDRESS" --print-reply=literal \
         --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
         string:org.a11y.atspi.Registry 2>/dev/null | awk '{print $2}')
+    stop_process "$registry"
+    # The accessibility bus goes before its launcher, so that the launcher reaps it.
+    local bus=
+    [ -n "${ATSPI_PID:-}" ] && bus=$(ps -o pid=,comm= --ppid "$ATSPI_PID" 2>/dev/null | awk '$2 == "dbus-daemon" {print $1}')
+    stop_process "$bus"
     stop_process "${ATSPI_PID:-}"
     stop_process "${DBUS_PID:-}"
-    stop_process "$registry"
     stop_process "${ICEWM_PID:-}"
     stop_process "${XVFB_PID:-}"
     [ -n "${SESSION_DIR:-}" ] && rm -rf "$SESSION_DIR"

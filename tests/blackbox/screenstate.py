@@ -6,7 +6,8 @@
 
 `show` prints every fact once; `wait` polls until every FACT shows exactly TEXT and prints them,
 or gives up after the timeout (15 s unless told) and prints what was expected beside what is
-shown. Exit codes: 0 shown, 1 not shown in time, 2 the program has ended.
+shown. Exit codes: 0 shown, 1 not shown in time, 2 the program has ended or this machine has no
+AT-SPI bindings for Python.
 
 Facts (values are printed as JSON strings):
     title    the main window's caption

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program on a real X display with a scripted device: the main window appears centred
-# with its caption and complete layout, the tray icon is docked, and closing the window ends the
-# program with exit code 0 even while a secondary window is open.
+# with its caption and complete layout, shows its start state (read from its accessibility tree),
+# the tray icon is docked, and closing the window ends the program with exit code 0 even while a
+# secondary window is open.
 program=$1
 shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,7 +10,7 @@ source "$here/xsession.sh"
 mkdir -p "$shots"
 start_xsession
 
-script=$(mktemp)
+script=$SESSION_DIR/mainwindow.script
 printf '0\tmodel\tCID-4L USB\n0\tserial\tSN0001\n' >"$script"
 CALLERID_DEVICE="script:$script" "$program" >"$shots/mainwindow.log" 2>&1 &
 APP_PID=$!
@@ -17,6 +18,22 @@ APP_PID=$!
 wait_for 100 xdotool search --name '^Cihaz Test$' || fail "no window captioned 'Cihaz Test'"
 win=$(xdotool search --name '^Cihaz Test$' | head -n 1)
 wait_for 50 sh -c "xwininfo -id $win | grep -q 'IsViewable'" || fail "main window not viewable"
+
+# What the window shows once the device has been seen: the panel's start text, the status, an
+# empty grid with its columns from left to right, no call counted, no signal yet, no balloon.
+screen_state wait --timeout 15 \
+    title='Cihaz Test' \
+    panel=$'Cihaz ile ilgili başka program çalışıyorsa lütfen sonlandırınız.\nAynı anda, 1 uygulama cihazla bağlantı kurabilir.\n\n' \
+    status='Cihaz bağlı' \
+    model='Cihaz modeli: CID-4L USB' \
+    serial='Seri no: SN0001' \
+    count=0 \
+    columns='Hat no. | Arayan numara | Saat | Cihaz seri no. | Çağrı sıra no' \
+    rows=0 \
+    levels='- - - -' \
+    meters='0 0 0 0' \
+    balloon= ||
+    fail "the main window did not show its start state (above)"
 sleep 1   # let the window manager settle the frame and the tray dock the icon before the picture
 import -window root "$shots/mainwindow.png"
 
@@ -36,7 +53,7 @@ import -window root "$shots/mainwindow-guide.png"
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
 for i in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$APP_PID" 2>/dev/null && fail "program still running after the main window was closed"
-wait "$APP_PID"; rc=$?
+wait "$APP_PID" && rc=0 || rc=$?
 APP_PID=
 [ "$rc" -eq 0 ] || fail "exit code $rc"
-echo "PASS: main window centred at $x,$y ${w}x$h, tray icon docked, exit 0; screenshot $shots/mainwindow.png"
+echo "PASS: main window centred at $x,$y ${w}x$h with its start state, tray icon docked, exit 0; screenshot $shots/mainwindow.png"

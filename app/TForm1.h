@@ -98,6 +98,8 @@ private:
     void centreOnScreen();
 
     bool m_placed = false;
+    // Memo2Change is trimming the panel; its own deletions bring it back, nested.
+    bool m_trimmingPanel = false;
 };
 
 extern TForm1* Form1;

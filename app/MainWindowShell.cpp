@@ -10,6 +10,7 @@
 #include "platform/TimeFormat.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QTime>
 #include <QTimer>
 
@@ -30,8 +31,13 @@ void TForm1::ApplicationEvents1Exception(QObject*, const Exception& E) {
 }
 
 void TForm1::Memo2Change(QObject*) {
-    // Deleting is itself a change: this runs again, nested, until two lines remain at most.
-    if (Memo2->lineCount() > 2)
+    // Deleting is itself a change and runs this again, nested. The run already trimming goes on
+    // until two lines remain at most, so a message of thousands of rows nests one level deep, not
+    // one level per row (which overflowed the stack), and each step lays out the first rows only.
+    if (m_trimmingPanel)
+        return;
+    const QScopedValueRollback trimming(m_trimmingPanel, true);
+    while (Memo2->hasMoreLinesThan(2))
         Memo2->deleteLine(0);
 }
 

@@ -99,6 +99,8 @@ private:
 
     OuterGeometry* m_outer;
     bool m_placed = false;
+    // Memo2Change is trimming the panel; its own deletions bring it back, nested.
+    bool m_trimmingPanel = false;
 };
 
 extern TForm1* Form1;

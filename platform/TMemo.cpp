@@ -46,9 +46,25 @@ int TMemo::lineCount() const {
     return rows.back().length == 0 ? count - 1 : count;
 }
 
+bool TMemo::hasMoreLinesThan(int count) const {
+    if (count < 0)
+        return true;
+    // With count + 2 rows there are more than count lines whatever the last row holds; with fewer,
+    // these are all the rows and they are counted as lineCount() counts them.
+    const std::size_t enough = std::size_t(count) + 2;
+    const std::vector<Row> rows = displayedRows(enough);
+    if (rows.size() == enough)
+        return true;
+    const int lines = static_cast<int>(rows.size()) - (rows.back().length == 0 ? 1 : 0);
+    return lines > count;
+}
+
 void TMemo::deleteLine(int index) {
-    const std::vector<Row> rows = displayedRows();
-    if (index < 0 || index >= static_cast<int>(rows.size()))
+    if (index < 0)
+        return;
+    // The row and where the next one starts: nothing below them needs laying out.
+    const std::vector<Row> rows = displayedRows(std::size_t(index) + 2);
+    if (index >= static_cast<int>(rows.size()))
         return;
     // A row goes up to where the next one starts: an unwrapped line takes its line break along,
     // the first row of a wrapped line leaves the rest of that line in place.
@@ -57,36 +73,48 @@ void TMemo::deleteLine(int index) {
                                                               : row.position + row.length;
     if (end == row.position)
         return;
-    QTextCursor cursor(document());
-    cursor.setPosition(row.position);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    removeText(row.position, end);
     changed();
 }
 
 void TMemo::appendLine(const QString& line) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
     // An empty last block: the text is empty or ends with a line break.
     const bool endsWithBreak = document()->lastBlock().length() == 1;
     const QString insertion = withDocumentBreaks(line) + u'\n';
-    cursor.insertText(endsWithBreak ? insertion : u'\n' + insertion);
+    insertAtEnd(endsWithBreak ? insertion : u'\n' + insertion);
     changed();
 }
 
-std::vector<TMemo::Row> TMemo::displayedRows() const {
+// Edits go through a cursor that is gone again before OnChange runs: the document moves every
+// live cursor along at each edit, and OnChange may nest one edit inside another many times over.
+void TMemo::removeText(int from, int to) {
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void TMemo::insertAtEnd(const QString& text) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+
+std::vector<TMemo::Row> TMemo::displayedRows(std::size_t limit) const {
     // Laid out here rather than read from the widget: a hidden QPlainTextEdit has not laid out its
     // blocks at its width and reports one row per block.
     const qreal width = wrapWidth();
     const QFont font = document()->defaultFont();
     const QTextOption option = document()->defaultTextOption();
     std::vector<Row> rows;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document()->begin(); block.isValid() && rows.size() < limit;
+         block = block.next()) {
         QTextLayout layout(block.text(), font);
         layout.setTextOption(option);
         layout.beginLayout();
         const std::size_t before = rows.size();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        for (QTextLine line = layout.createLine(); line.isValid() && rows.size() < limit;
+             line = layout.createLine()) {
             line.setLineWidth(width);
             rows.push_back({block.position() + line.textStart(), line.textLength()});
         }

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     void setText(const QString& text);
 
     int lineCount() const;
+    // lineCount() > count, laying out only the first rows: for a caller that trims a long text
+    // row by row and would otherwise lay all of it out again at every step.
+    bool hasMoreLinesThan(int count) const;
     void deleteLine(int index);
     // Appends a line as the new last line, followed by a line break.
     void appendLine(const QString& line);
@@ -31,7 +35,10 @@ private:
         int position;
         int length;
     };
-    std::vector<Row> displayedRows() const;
+    // The displayed rows from the top, at most limit of them.
+    std::vector<Row> displayedRows(std::size_t limit = SIZE_MAX) const;
     qreal wrapWidth() const;
+    void removeText(int from, int to);
+    void insertAtEnd(const QString& text);
     void changed();
 };

@@ -263,6 +263,29 @@ private slots:
             QCOMPARE(lastPanelMessage(form), error);
     }
 
+    // Found by fuzzing: a level holding thousands of line breaks makes an error line of as many
+    // rows. The panel's trimming ran once more, nested, for every row it deleted, until the stack
+    // ran out (and every run laid out the whole text again on the way).
+    void levelOfThousandsOfLines() {
+        TForm1& form = m_fixture->form();
+        int depth = 0;
+        int deepest = 0;
+        const auto trimming = form.Memo2->OnChange;
+        form.Memo2->OnChange = [&](QObject* sender) {
+            deepest = std::max(deepest, ++depth);
+            trimming(sender);
+            --depth;
+        };
+
+        m_fixture->deliverSignal({"1", QStringLiteral("7\n").repeated(5000), "3", "4", "0", "0", "0", "0"});
+
+        QCOMPARE(meterPositions(form), (QStringList{"0", "0", "0", "0"}));
+        QCOMPARE(form.Memo2->text(), QStringLiteral("7\r\n' is not a valid integer value\r\n"));
+        QCOMPARE(form.Memo2->lineCount(), 2);
+        // The change that appended the line, and the first deletion's change inside it.
+        QCOMPARE(deepest, 2);
+    }
+
     void meterDrawsOutOfRangeValues() {
         TForm1& form = m_fixture->form();
         m_fixture->deliverSignal({"12", "12", "12", "12", "0", "0", "0", "0"});

@@ -113,6 +113,8 @@ void MemoTest::countsLinesAsWindowsDoes() {
     memo.resize(553, 56);
     memo.setText(text);
     QCOMPARE(memo.lineCount(), lines);
+    QCOMPARE(memo.hasMoreLinesThan(lines - 1), true);
+    QCOMPARE(memo.hasMoreLinesThan(lines), false);
     QCOMPARE(memo.text(), asRead);
 }
 
@@ -288,6 +290,8 @@ void MemoTest::countsTheRowsTheWidgetShows() {
         "Cihazdan gelen veri okunamadı; bağlantı kablosunu, hat girişlerini ve sürücü ayarlarını "
         "denetledikten sonra programı yeniden başlatınız.\r\n"));
     const int whileHidden = memo.lineCount();
+    QVERIFY(memo.hasMoreLinesThan(whileHidden - 1));
+    QVERIFY(!memo.hasMoreLinesThan(whileHidden));
     memo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&memo));
     QCOMPARE(whileHidden, rowsAsDisplayed(memo));

@@ -1,0 +1,111 @@
+// The scripted device's parser fed arbitrary bytes as a script file, and every script it accepts
+// played to its end by the scripted control on a manual clock. A refusal names the file and a
+// line that exists; an accepted script keeps its timeline in order, gives each verb its number of
+// arguments, and raises exactly one event for each call and signal line once monitoring runs.
+#include "device/ScriptParser.h"
+#include "device/ScriptedControl.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString FileName = QStringLiteral("fuzz.txt");
+
+void require(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+int argumentCount(ScriptVerb verb) {
+    switch (verb) {
+    case ScriptVerb::Model:
+    case ScriptVerb::Serial:
+    case ScriptVerb::Ok:
+        return 1;
+    case ScriptVerb::Fail:
+        return 2;
+    case ScriptVerb::Call:
+        return 5;
+    case ScriptVerb::Signal:
+        return 8;
+    }
+    return -1;
+}
+
+class CountingSink : public EventSink {
+public:
+    int callEvents = 0;
+    int signalEvents = 0;
+    void invoke(int dispId, const QStringList& args) override {
+        if (dispId == DispId::OnCallerID && args.size() == 5)
+            ++callEvents;
+        else if (dispId == DispId::OnSignalA && args.size() == 8)
+            ++signalEvents;
+        else
+            require(false, "an event that no line asked for");
+    }
+};
+
+void play(const QList<ScriptLine>& script) {
+    int callEvents = 0;
+    int signalEvents = 0;
+    bool startFails = false;
+    for (const ScriptLine& line : script) {
+        callEvents += line.verb == ScriptVerb::Call;
+        signalEvents += line.verb == ScriptVerb::Signal;
+        // A start failure in force at time 0 keeps the session from ever starting.
+        if (line.ms == 0 && line.operation == ScriptOperation::Start)
+            startFails = line.verb == ScriptVerb::Fail;
+    }
+    ScriptedControl control(script);
+    CountingSink sink;
+    control.advise(&sink);
+    control.clock().setManual(true);
+    require(control.startMonitoring().ok == !startFails, "StartMonitoring disobeys the script");
+    if (!script.isEmpty())
+        control.clock().advanceTo(script.last().ms);
+    QCoreApplication::processEvents();
+    require(sink.callEvents == (startFails ? 0 : callEvents), "call events lost or made up");
+    require(sink.signalEvents == (startFails ? 0 : signalEvents), "signal events lost or made up");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    QList<ScriptLine> script;
+    try {
+        script = script::parse(text, FileName);
+    } catch (const EControlError& error) {
+        static const QRegularExpression where(QStringLiteral("^fuzz\\.txt:(\\d+): ."));
+        const QRegularExpressionMatch match = where.match(error.message());
+        require(match.hasMatch(), "a refusal that does not say where");
+        const int line = match.captured(1).toInt();
+        require(line >= 1 && line <= text.count(u'\n') + 1, "a refusal names no line of the file");
+        return 0;
+    }
+    int previousLine = 0;
+    qint64 previousMs = 0;
+    for (const ScriptLine& line : script) {
+        require(line.lineNumber > previousLine, "lines out of file order");
+        require(line.ms >= previousMs, "a timeline that goes back");
+        require(line.args.size() == argumentCount(line.verb), "a verb with the wrong arguments");
+        previousLine = line.lineNumber;
+        previousMs = line.ms;
+    }
+    play(script);
+    return 0;
+}

@@ -231,6 +231,31 @@ private slots:
         QVERIFY(monitored->started.description.contains(QStringLiteral("6 channels")));
     }
 
+    void sampleRateOutOfReach_data() {
+        QTest::addColumn<int>("sampleRate");
+        QTest::newRow("31 Hz") << 31;
+        QTest::newRow("2048001 Hz") << 2048001;
+    }
+    void sampleRateOutOfReach() {
+        QFETCH(int, sampleRate);
+        const QString file = path(QStringLiteral("rate.wav"));
+        SF_INFO info{};
+        info.samplerate = sampleRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* out = sf_open(QFile::encodeName(file).constData(), SFM_WRITE, &info);
+        QVERIFY(out);
+        const std::vector<int16_t> silence(800);
+        sf_writef_short(out, silence.data(), sf_count_t(silence.size()));
+        sf_close(out);
+
+        auto monitored = monitor(file);
+        QVERIFY(!monitored->started.ok);
+        QVERIFY2(monitored->started.description.contains(
+                     QStringLiteral("sample rate of %1 Hz").arg(sampleRate)),
+                 qPrintable(monitored->started.description));
+    }
+
     void recoversWhenTheRecordingAppears() {
         const QString file = path(QStringLiteral("later.wav"));
         QFile::remove(file);
@@ -264,6 +289,25 @@ private slots:
         QVERIFY(!status.ok);
         QVERIFY(status.description.contains(QStringLiteral("cut short")));
         QCOMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("cut.wav"));
+    }
+
+    // libsndfile remarks on a byte rate that does not fit the format as it does on a chunk
+    // longer than the file; sox writes such byte rates for IMA ADPCM.
+    void anOddByteRateIsNoCutShortRecording() {
+        const QString file = path(QStringLiteral("byterate.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        QFile wav(file);
+        QVERIFY(wav.open(QIODevice::ReadWrite));
+        QVERIFY(wav.seek(28)); // the fmt chunk's bytes a second
+        const char oddRate[] = {char(0x81), 0x3e, 0, 0}; // 16001
+        QCOMPARE(wav.write(oddRate, 4), 4);
+        wav.close();
+
+        auto monitored = monitor(file);
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
+        QString model;
+        const ControlStatus status = monitored->control->getParameter("devicemodel", model);
+        QVERIFY2(status.ok, qPrintable(status.description));
     }
 
     void replacesInvalidSamples() {

@@ -5,6 +5,7 @@
 #include "device/lineaudio/SourceIdentity.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <samplerate.h>
 #include <sndfile.h>
@@ -18,6 +19,9 @@ namespace {
 
 // Frames read from the file at a time.
 constexpr int InputBlock = 1024;
+// libsamplerate converts by a factor of 256 at most either way.
+constexpr int LowestRate = (SampleRate + 255) / 256;
+constexpr int HighestRate = SampleRate * 256;
 
 } // namespace
 
@@ -44,6 +48,15 @@ ControlStatus WavSource::open() {
                 .arg(m_path)
                 .arg(info.channels)
                 .arg(MultiLineDecoder::MaxLines));
+    }
+    if (info.samplerate < LowestRate || info.samplerate > HighestRate) {
+        close();
+        return ControlStatus::failure(
+            QStringLiteral("The recording %1 has a sample rate of %2 Hz; it can be %3 to %4 Hz")
+                .arg(m_path)
+                .arg(info.samplerate)
+                .arg(LowestRate)
+                .arg(HighestRate));
     }
     m_lines = info.channels;
     m_ratio = double(SampleRate) / info.samplerate;
@@ -160,11 +173,22 @@ bool WavSource::fill(int wantedFrames, Read& result) {
 }
 
 // libsndfile reads a cut-short file up to where it ends and notes in its log that a chunk
-// claims more than the file holds; nothing else tells.
+// claims more than the file holds ("data : 6400 (should be 2956)"); nothing else tells. Fields
+// inside a chunk get the same remark ("Bytes/sec : 5589 (should be 5588)"), which says nothing
+// about the file's length, so only a line naming a four-character chunk counts.
 bool WavSource::headerClaimsMoreThanFile() const {
     char log[4096] = {};
     sf_command(m_file.get(), SFC_GET_LOG_INFO, log, sizeof log);
-    return QByteArray(log).contains("(should be");
+    static const QRegularExpression chunkTooLong(
+        QStringLiteral("^ *\\S.{3} : (\\d+) \\(should be (\\d+)\\)"),
+        QRegularExpression::MultilineOption);
+    for (QRegularExpressionMatchIterator it = chunkTooLong.globalMatch(QString::fromLatin1(log));
+         it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(1).toLongLong() > match.captured(2).toLongLong())
+            return true;
+    }
+    return false;
 }
 
 } // namespace lineaudio

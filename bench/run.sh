@@ -7,8 +7,8 @@
 #     sampled from /proc, against the minimal window left open;
 #   - the call log handler's throughput with the tone and the balloon silent (hyperfine, runs of
 #     BENCH_CALLS calls against runs of none);
-#   - the line-audio decoder: where bench/decoder.sh exists, `bash bench/decoder.sh BUILD_DIR` builds
-#     what it needs in that (Release, CALLERID_BENCH=ON) build and prints its own markdown table.
+#   - the line-audio decoder against its peers: bench/decoder.sh, run on this build, prints its own
+#     markdown table.
 # BENCH_RUNS (default 20) sets hyperfine's runs per command; its figures are medians, which a busy
 # machine disturbs least.
 set -euo pipefail
@@ -35,7 +35,8 @@ install_bench_tools() {
 "$root/tools/install-packages.sh" >&2
 install_bench_tools
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALLERID_BENCH=ON >/dev/null
-cmake --build "$build" --parallel --target callerid-test bench-minimal-window bench-startup bench-handler >&2
+cmake --build "$build" --parallel --target callerid-test demo-recording \
+    callerid-decode make-demo-recording bench-minimal-window bench-startup bench-handler >&2
 
 program=$build/callerid-test
 minimal=$build/bench/bench-minimal-window
@@ -129,9 +130,6 @@ Xvfb with icewm, Release build.
 | resident memory over $idle_seconds s: mean (peak) | $program_rss MiB ($program_hwm) | $minimal_rss_idle MiB ($minimal_hwm) | $(ratio "$program_rss" "$minimal_rss_idle") |
 | call log handler, tone and balloon silent (runs of $calls calls against runs of none, hyperfine) | $calls_per_second calls/s | – | – |
 EOF
-if [ -f "$root/bench/decoder.sh" ]; then
-    echo
-    bash "$root/bench/decoder.sh" "$build"
-else
-    echo "| line-audio decoder | not available (no bench/decoder.sh) | – | – |"
-fi
+echo
+echo "Decoding the line-audio recordings ..." >&2
+bash "$root/bench/decoder.sh" "$build"

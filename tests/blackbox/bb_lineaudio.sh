@@ -35,15 +35,20 @@ recording="$shots/lineaudio-calls.wav"
 start_xsession
 CALLERID_DEVICE="wav:$recording" "$program" >"$shots/lineaudio.log" 2>&1 &
 APP_PID=$!
-wait_for 100 xdotool search --name '^Cihaz Test$' || fail "no main window"
-sleep 4   # the recording's three calls come within its first two seconds, replayed at real pace
-kill -0 "$APP_PID" 2>/dev/null || fail "program ended while replaying the recording"
+# Replayed at real pace, the three calls come within the recording's first two seconds.
+screen_state wait --timeout 20 count=3 "model=Cihaz modeli: lineaudio-calls.wav" ||
+    fail "the program did not log the recording's three calls (above)"
+serial=$(screen_state show | sed -n 's/^  serial: "Seri no: \(.*\)"$/\1/p')
+[ -n "$serial" ] || fail "no serial shown"
+# Each row as the decoder reads the call: line, number, date and time; then serial and count.
+rows=()
+while IFS=$'\t' read -r _ line _ _ number datetime _; do
+    rows+=("row$((${#rows[@]} + 1))=$line | $number | $datetime | $serial | $((${#rows[@]} + 1))")
+done < <("$build/callerid-decode" "$recording")
+[ ${#rows[@]} -eq 3 ] || fail "callerid-decode read ${#rows[@]} calls from $recording"
+cut -f2 "$shots/lineaudio-calls.txt" | diff - <(printf '%s\n' "${rows[@]}" | cut -d'|' -f2 | tr -d ' ') >/dev/null ||
+    fail "the calls decoded are not the calls sent"
+screen_state wait --timeout 5 rows=3 "${rows[@]}" || fail "the grid does not show the calls as sent (above)"
 import -window root "$shots/lineaudio-calls.png"
-
-win=$(xdotool search --name '^Cihaz Test$' | head -n 1)
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-for i in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-wait "$APP_PID"; rc=$?
-APP_PID=
-[ "$rc" -eq 0 ] || fail "exit code $rc"
-echo "PASS: demonstration recording decoded; calls of $recording in lineaudio-calls.png"
+close_main_window
+echo "PASS: demonstration recording decoded; the calls of $recording in the grid with their line, number and time (lineaudio-calls.png)"

@@ -50,10 +50,5 @@ xwininfo -root -tree | grep -q -i 'callerid-test\|Caller ID Test' || fail "no tr
 xdotool mousemove --window "$win" 40 10 click 1
 wait_for 50 xdotool search --onlyvisible --name '^Cihaz Bağlantısı$' || fail "the menu did not open the connection guide"
 import -window root "$shots/mainwindow-guide.png"
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-for i in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2>/dev/null && fail "program still running after the main window was closed"
-wait "$APP_PID" && rc=0 || rc=$?
-APP_PID=
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+close_main_window
 echo "PASS: main window centred at $x,$y ${w}x$h with its start state, tray icon docked, exit 0; screenshot $shots/mainwindow.png"

@@ -87,12 +87,5 @@ stage replugged \
     count=1 \
     balloon='Çağrı: 1 | <b>0216 999 88 77</b>'
 
-win=$(xdotool search --name '^Cihaz Test$' | head -n 1)
-[ -n "$win" ] || fail "no X window captioned 'Cihaz Test' to close"
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-for i in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2>/dev/null && fail "program still running after the main window was closed"
-wait "$APP_PID" && rc=0 || rc=$?
-APP_PID=
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+close_main_window
 echo "PASS: every stage showed its state; screenshots session-{plugged,calls,unplugged,replugged}.png in $shots"

@@ -130,6 +130,23 @@ wait_for() {
     return 1
 }
 
+# close_main_window: closes the program's main window as a user does (Alt+F4); fails unless the
+# program then ends by itself with exit code 0.
+close_main_window() {
+    local win i rc
+    win=$(xdotool search --name '^Cihaz Test$' | head -n 1)
+    [ -n "$win" ] || fail "no X window captioned 'Cihaz Test' to close"
+    xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+    for i in $(seq 100); do
+        process_alive "$APP_PID" || break
+        sleep 0.1
+    done
+    process_alive "$APP_PID" && fail "program still running after the main window was closed"
+    wait "$APP_PID" && rc=0 || rc=$?
+    APP_PID=
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+}
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1

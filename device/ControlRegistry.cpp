@@ -20,7 +20,8 @@ std::unique_ptr<CallerIdControl> createSimulated(const QString& argument) {
     const quint32 seed = argument.toUInt(&ok);
     if (!ok)
         throw EControlError(
-            QStringLiteral("The simulated device's seed must be a number: simulated:%1").arg(argument));
+            QStringLiteral("The simulated device's seed must be a number: simulated:%1")
+                .arg(argument));
     return std::make_unique<DemoControl>(seed);
 }
 

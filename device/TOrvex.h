@@ -19,10 +19,10 @@ public:
     using TOrvexOnCallerID = std::function<void(QObject* ASender, const QString& DeviceID,
                                                 const QString& Line, const QString& PhoneNumber,
                                                 const QString& DateTime, const QString& OtherText)>;
-    using TOrvexOnSignalA = std::function<void(
-        QObject* ASender, const QString& Level1, const QString& Level2, const QString& Level3,
-        const QString& Level4, const QString& Level5, const QString& Level6, const QString& Level7,
-        const QString& Level8)>;
+    using TOrvexOnSignalA =
+        std::function<void(QObject* ASender, const QString& Level1, const QString& Level2,
+                           const QString& Level3, const QString& Level4, const QString& Level5,
+                           const QString& Level6, const QString& Level7, const QString& Level8)>;
     // A bound event handler: the host as sender, then the event's arguments.
     using EventHandler = std::function<void(QObject* ASender, const QStringList& args)>;
 

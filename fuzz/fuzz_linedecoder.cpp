@@ -49,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!frames.empty())
         std::memcpy(frames.data(), data + 1, frames.size() * sizeof(int16_t));
 
-    const DecoderOutput whole = decode(frames, lines, reportBroken, std::max<int>(1, frames.size()));
+    const DecoderOutput whole =
+        decode(frames, lines, reportBroken, std::max<int>(1, frames.size()));
     const DecoderOutput pieces = decode(frames, lines, reportBroken, pieceFrames);
     require(whole.levels == pieces.levels, "levels depend on how the audio is cut");
     require(whole.calls.size() == pieces.calls.size(), "calls depend on how the audio is cut");
     for (size_t i = 0; i < whole.calls.size(); ++i)
-        require(sameCall(whole.calls[i], pieces.calls[i]), "a call depends on how the audio is cut");
+        require(sameCall(whole.calls[i], pieces.calls[i]),
+                "a call depends on how the audio is cut");
     for (const DecoderOutput::Call& call : whole.calls)
         require(reportBroken || call.call.intact, "a broken message reported unasked");
     return 0;

@@ -277,7 +277,8 @@ private slots:
             --depth;
         };
 
-        m_fixture->deliverSignal({"1", QStringLiteral("7\n").repeated(5000), "3", "4", "0", "0", "0", "0"});
+        m_fixture->deliverSignal(
+            {"1", QStringLiteral("7\n").repeated(5000), "3", "4", "0", "0", "0", "0"});
 
         QCOMPARE(meterPositions(form), (QStringList{"0", "0", "0", "0"}));
         QCOMPARE(form.Memo2->text(), QStringLiteral("7\r\n' is not a valid integer value\r\n"));

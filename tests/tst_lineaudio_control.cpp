@@ -298,7 +298,7 @@ private slots:
         QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
         QFile wav(file);
         QVERIFY(wav.open(QIODevice::ReadWrite));
-        QVERIFY(wav.seek(28)); // the fmt chunk's bytes a second
+        QVERIFY(wav.seek(28));                           // the fmt chunk's bytes a second
         const char oddRate[] = {char(0x81), 0x3e, 0, 0}; // 16001
         QCOMPARE(wav.write(oddRate, 4), 4);
         wav.close();

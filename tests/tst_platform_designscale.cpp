@@ -34,7 +34,8 @@ void DesignScaleTest::scalesDesignValues() {
     designscale::setFactor(factor);
     QCOMPARE(designscale::factor(), factor);
     QCOMPARE(designscale::scaled(design), onScreen);
-    QCOMPARE(designscale::scaled(design).right() + 1, designscale::scaled(design.x() + design.width()));
+    QCOMPARE(designscale::scaled(design).right() + 1,
+             designscale::scaled(design.x() + design.width()));
     QCOMPARE(designscale::scaled(design.x()), onScreen.x());
 }
 

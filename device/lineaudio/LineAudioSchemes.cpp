@@ -31,7 +31,7 @@ QString demoRecordingPath() {
     const QString installed =
         programDir.filePath(QStringLiteral("../share/callerid-test/callerid-demo.wav"));
     return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside
-                                                                       : QDir::cleanPath(installed);
+                                                                      : QDir::cleanPath(installed);
 }
 
 } // namespace lineaudio

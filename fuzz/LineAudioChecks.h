@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Require.h"
+
 #include "device/lineaudio/MultiLineDecoder.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 // What the line-audio fuzz targets check of a decoder's output, whatever audio it was given:
@@ -16,13 +16,6 @@ struct DecoderOutput {
     std::vector<Call> calls;
     std::vector<std::vector<int>> levels;
 };
-
-inline void require(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 inline lineaudio::MultiLineDecoder recordingDecoder(int lines, DecoderOutput& output) {
     return lineaudio::MultiLineDecoder(

@@ -16,6 +16,7 @@
 // still shows its starting text), a call numbered one past the last with its tone and balloon, and
 // a signal that fails to convert leaves every meter and label as it was.
 #include "FuzzText.h"
+#include "Require.h"
 
 #include "app/MainWindowTexts.h"
 #include "fixtures/MainWindowFixture.h"
@@ -31,19 +32,10 @@
 #include <QApplication>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
 namespace {
-
-void require(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // What the four meters and their labels show.
 QStringList meterReadings(TForm1& form) {

@@ -2,6 +2,8 @@
 // played to its end by the scripted control on a manual clock. A refusal names the file and a
 // line that exists; an accepted script keeps its timeline in order, gives each verb its number of
 // arguments, and raises exactly one event for each call and signal line once monitoring runs.
+#include "Require.h"
+
 #include "device/ScriptParser.h"
 #include "device/ScriptedControl.h"
 #include "platform/Exceptions.h"
@@ -10,19 +12,10 @@
 #include <QRegularExpression>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 const QString FileName = QStringLiteral("fuzz.txt");
-
-void require(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 int argumentCount(ScriptVerb verb) {
     switch (verb) {

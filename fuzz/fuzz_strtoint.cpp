@@ -2,6 +2,7 @@
 // promise whatever the text: leading blanks change nothing, nothing may follow the digits, every
 // value it gives reads back from its decimal and its "$" form, and a refusal names the text.
 #include "FuzzText.h"
+#include "Require.h"
 
 #include "platform/Exceptions.h"
 #include "platform/StrToInt.h"
@@ -22,13 +23,6 @@ std::optional<std::int32_t> tryStrToInt(const QString& text) {
             std::abort();
         }
         return std::nullopt;
-    }
-}
-
-void require(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
     }
 }
 

@@ -9,7 +9,6 @@
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <cstdint>
 
@@ -83,11 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         script = script::parse(text, FileName);
     } catch (const EControlError& error) {
-        static const QRegularExpression where(QStringLiteral("^fuzz\\.txt:(\\d+): ."));
-        const QRegularExpressionMatch match = where.match(error.message());
-        require(match.hasMatch(), "a refusal that does not say where");
-        const int line = match.captured(1).toInt();
-        require(line >= 1 && line <= text.count(u'\n') + 1, "a refusal names no line of the file");
+        // Read without a regular expression: the message quotes the script, which may hold lone
+        // surrogates (from \u escapes), and on such a text a match always fails.
+        const QString message = error.message();
+        const qsizetype digits = FileName.size() + 1;
+        const qsizetype colon = message.indexOf(u':', digits);
+        require(message.startsWith(FileName + u':') && colon > digits &&
+                    message.mid(colon, 2) == QStringLiteral(": ") && message.size() > colon + 2,
+                "a refusal that does not say where");
+        bool isNumber = false;
+        const int line = message.mid(digits, colon - digits).toInt(&isNumber);
+        require(isNumber && line >= 1 && line <= text.count(u'\n') + 1,
+                "a refusal names no line of the file");
         return 0;
     }
     int previousLine = 0;

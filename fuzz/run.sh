@@ -2,6 +2,8 @@
 # Runs every fuzz target in BUILD_DIR for SECONDS each (default 20), starting from the corpus in
 # fuzz/corpus/<target>/. What a run adds to the corpus and any crashing input stay in
 # BUILD_DIR/fuzz-runs/<target>/; the script fails at the first target that finds something.
+# The runs start from a fixed seed (FUZZ_SEED, 1 unless set), so that a run repeats the one
+# before it on the same machine; FUZZ_SEED=0 lets libFuzzer pick a new one each time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}" && pwd)
@@ -20,7 +22,7 @@ for seeds in "$here"/corpus/*/; do
     mkdir -p "$work/corpus" "$work/artifacts"
     echo "== $target: ${seconds}s"
     # New inputs go to the first directory, so the repository's corpus stays as it is.
-    "$build/fuzz/$target" "$work/corpus" "$seeds" -max_total_time="$seconds" -timeout=10 \
+    "$build/fuzz/$target" "$work/corpus" "$seeds" -max_total_time="$seconds" -seed="${FUZZ_SEED:-1}" -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/log.txt" 2>&1 || {
         tail -n 60 "$work/log.txt"
         echo "FAIL: $target found a problem; the input is in $work/artifacts/" >&2

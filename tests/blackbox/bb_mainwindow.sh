@@ -34,7 +34,9 @@ screen_state wait --timeout 15 \
     meters='0 0 0 0' \
     balloon= ||
     fail "the main window did not show its start state (above)"
-sleep 1   # let the window manager settle the frame and the tray dock the icon before the picture
+# Docked: a tray icon window of ours sits inside icewm's tray (before the picture, so it shows).
+wait_for 50 sh -c "xwininfo -root -tree | grep -q -i 'callerid-test\|Caller ID Test'" ||
+    fail "no tray icon window of the program"
 import -window root "$shots/mainwindow.png"
 
 # Centred: the outer frame's centre within a few pixels of the screen's centre.
@@ -42,9 +44,6 @@ read -r x y w h < <(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Ab
 cx=$((x + w / 2)); cy=$((y + h / 2))
 [ $((cx > 640 ? cx - 640 : 640 - cx)) -le 20 ] || fail "window not centred horizontally (centre x $cx)"
 [ $((cy > 512 ? cy - 512 : 512 - cy)) -le 30 ] || fail "window not centred vertically (centre y $cy)"
-
-# Docked: a tray icon window of ours sits inside icewm's tray.
-xwininfo -root -tree | grep -q -i 'callerid-test\|Caller ID Test' || fail "no tray icon window of the program"
 
 # Closing the main window ends the program with exit code 0, with the guide open beside it.
 xdotool mousemove --window "$win" 40 10 click 1

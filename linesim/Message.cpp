@@ -25,14 +25,14 @@ std::vector<Parameter> parametersOf(const CallSetup& call) {
 }
 
 Bytes multipleDataMessage(const std::vector<Parameter>& parameters, uint8_t type) {
-    Bytes body;
+    Bytes message{type, 0};
     for (const Parameter& p : parameters) {
-        body.push_back(p.type);
-        body.push_back(uint8_t(p.value.size()));
-        body.insert(body.end(), p.value.begin(), p.value.end());
+        message.push_back(p.type);
+        message.push_back(uint8_t(p.value.size()));
+        for (char c : p.value)
+            message.push_back(uint8_t(c));
     }
-    Bytes message{type, uint8_t(body.size())};
-    message.insert(message.end(), body.begin(), body.end());
+    message[1] = uint8_t(message.size() - 2);
     return message;
 }
 
@@ -41,9 +41,10 @@ Bytes callSetupMessage(const CallSetup& call) {
 }
 
 Bytes singleDataMessage(const std::string& dateTime, const std::string& numberOrAbsence) {
-    Bytes message{SingleDataCallSetup, uint8_t(dateTime.size() + numberOrAbsence.size())};
-    message.insert(message.end(), dateTime.begin(), dateTime.end());
-    message.insert(message.end(), numberOrAbsence.begin(), numberOrAbsence.end());
+    Bytes message{SingleDataCallSetup, 0};
+    for (char c : dateTime + numberOrAbsence)
+        message.push_back(uint8_t(c));
+    message[1] = uint8_t(message.size() - 2);
     return message;
 }
 

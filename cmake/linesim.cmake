@@ -5,3 +5,7 @@ file(GLOB LINESIM_SOURCES CONFIGURE_DEPENDS linesim/*.cpp linesim/*.h)
 add_library(linesim STATIC ${LINESIM_SOURCES})
 target_include_directories(linesim PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(linesim PUBLIC PkgConfig::SNDFILE)
+
+add_executable(make-test-recording tools/make-test-recording/main.cpp
+    tools/make-test-recording/TestCalls.cpp tools/make-test-recording/TestCalls.h)
+target_link_libraries(make-test-recording PRIVATE linesim)

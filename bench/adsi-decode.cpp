@@ -2,13 +2,16 @@
 // DTMF CLIP) on each channel of a recording, a peer of our decoder in bench/decoder.sh. Prints
 //   LINE <tab> STANDARD <tab> NUMBER
 // for each message whose checksum holds (spandsp delivers no other FSK message) and for each DTMF
-// message that carries a number. Recordings at other rates are resampled to spandsp's 8 kHz.
+// message that carries a number; a message that two receivers both deliver (the CLIP and the
+// CLASS receiver hear each other's tones) is printed once. Recordings at other rates are
+// resampled to spandsp's 8 kHz.
 #include <samplerate.h>
 #include <sndfile.h>
 
 #define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include <spandsp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,15 +24,24 @@ constexpr int SpandspRate = 8000;
 constexpr float CarrierCutoffDbm0 = -45;
 constexpr int DtmfThresholdDbm0 = -50;
 
+constexpr int BlockSamples = 80;
+
+struct Found {
+    size_t at = 0; // samples into the line
+    std::string number;
+    const char* standard = "";
+};
+
 struct Receiver {
-    int line = 0;
     const char* name = "";
     adsi_rx_state_t* rx = nullptr;
+    size_t at = 0;
+    std::vector<Found>* found = nullptr;
 };
 
 // CLIP and CLASS messages carry the number in parameter 0x02; Bell's single-data message after
 // its date and time; DTMF in the A field, or in a D field where no A field comes before C.
-void printNumber(void* user, const uint8_t* msg, int len) {
+void takeNumber(void* user, const uint8_t* msg, int len) {
     const auto* receiver = static_cast<const Receiver*>(user);
     std::string number, redirect;
     uint8_t type = 0;
@@ -56,7 +68,22 @@ void printNumber(void* user, const uint8_t* msg, int len) {
     if (number.empty())
         number = redirect;
     if (!number.empty())
-        std::printf("%d\t%s\t%s\n", receiver->line, receiver->name, number.c_str());
+        receiver->found->push_back({receiver->at, number, receiver->name});
+}
+
+// The same number from another receiver within a second is the same message.
+void printOnce(int line, std::vector<Found> found) {
+    std::ranges::stable_sort(found, {}, &Found::at);
+    std::vector<Found> printed;
+    for (const Found& f : found) {
+        const bool again = std::ranges::any_of(printed, [&](const Found& p) {
+            return p.number == f.number && f.at - p.at < size_t(SpandspRate);
+        });
+        if (again)
+            continue;
+        std::printf("%d\t%s\t%s\n", line, f.standard, f.number.c_str());
+        printed.push_back(f);
+    }
 }
 
 std::vector<float> resampled(const std::vector<float>& samples, int channels, int rate) {
@@ -104,14 +131,18 @@ int main(int argc, char** argv) {
             const float sample = samples[n * size_t(info.channels) + size_t(line - 1)] * 32767;
             pcm[n] = int16_t(sample > 32767 ? 32767 : sample < -32768 ? -32768 : sample);
         }
+        std::vector<Found> found;
         for (const auto& [standard, name] : standards) {
-            Receiver receiver{line, name, nullptr};
-            receiver.rx = adsi_rx_init(nullptr, standard, printNumber, &receiver);
+            Receiver receiver{name, nullptr, 0, &found};
+            receiver.rx = adsi_rx_init(nullptr, standard, takeNumber, &receiver);
             fsk_rx_signal_cutoff(&receiver.rx->fskrx, CarrierCutoffDbm0);
             dtmf_rx_parms(&receiver.rx->dtmfrx, -1, -1, -1, DtmfThresholdDbm0);
-            adsi_rx(receiver.rx, pcm.data(), int(pcm.size()));
+            for (; receiver.at < pcm.size(); receiver.at += BlockSamples)
+                adsi_rx(receiver.rx, pcm.data() + receiver.at,
+                        int(std::min<size_t>(BlockSamples, pcm.size() - receiver.at)));
             adsi_rx_free(receiver.rx);
         }
+        printOnce(line, std::move(found));
     }
     return 0;
 }

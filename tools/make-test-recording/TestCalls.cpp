@@ -116,7 +116,7 @@ Burst dtmfBurstOf(const Options& options, const std::string& number) {
     else if (options.caseName == "dtmf-deviation-low")
         dtmf.lowDeviation = dtmf.highDeviation = -0.015;
     else if (options.caseName == "dtmf-twist-high")
-        dtmf.twistDb = 6;
+        dtmf.twistDb = 4;
     else if (options.caseName == "dtmf-twist-low")
         dtmf.twistDb = -6;
     const char start = options.caseName == "dtmf-d-first" ? 'D' : 'A';

@@ -122,6 +122,12 @@ rows+=(
     "ETSI V.23	checksum holds, date does not exist	fsk	--case invalid-date"
     "ETSI V.23	two messages in one burst, 20 marks apart	fsk	--case two-messages"
     "ETSI V.23	one number bit flipped, checksum as sent (nothing to show)	fsk	--case bit-flip"
+    "ETSI V.23	16 kHz, 10 dB	fsk	--rate 16000 --snr 10"
+    "Bell 202	48 kHz, 10 dB	fsk	--standard bell --rate 48000 --snr 10"
+    "ETSI V.23	A-law, tilt -6 dB over 300-3400 Hz, 50 Hz hum at -30 dBm0, 12 dB	fsk	--g711 alaw --tilt -6 --hum -30 --snr 12"
+    "Bell 202	mu-law, tilt -6 dB over 300-3400 Hz, 50 Hz hum at -30 dBm0, 12 dB	fsk	--standard bell --g711 mulaw --tilt -6 --hum -30 --snr 12"
+    "ETSI V.23	impulse noise 5/s, DC offset, clipped 2 dB below the burst's peak	fsk	--impulses 5 --dc 0.02 --clip 0.14"
+    "DTMF	A-law, tilt -6 dB over 300-3400 Hz, 50 Hz hum at -30 dBm0, 12 dB	dtmf	--standard dtmf --g711 alaw --tilt -6 --hum -30 --snr 12"
 )
 # shellcheck disable=SC2016 # $1 is the inner shell's
 for i in "${!rows[@]}"; do

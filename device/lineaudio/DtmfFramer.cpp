@@ -17,7 +17,7 @@ constexpr int64_t milliseconds(int ms) {
 constexpr int64_t MinPace = milliseconds(60);
 constexpr int64_t MaxPace = milliseconds(300);
 // Tones shorter than 20 ms are no key, tones of 40 ms are.
-constexpr int64_t MinToneLength = milliseconds(28);
+constexpr int64_t MinToneLength = milliseconds(24);
 // Pieces of one tone begin well within one pace of each other.
 constexpr double PieceSpan = 0.7;
 // How far a key's onset, or a tone's length, may stray from the message's steady pace.

@@ -24,10 +24,11 @@ double tonePower(double dbm0) {
 const float MinToneEnergy = float(tonePower(-52) * DtmfToneDetector::WindowSamples);
 // A half window weaker than one tone at that level holds no key: its correlators are not run.
 const float HopGateEnergy = float(tonePower(-52) * DtmfToneDetector::HopSamples);
-// Twist: either tone of a key may lie up to 8 dB below the other.
-const float MaxTwist = float(std::pow(10, 0.8));
-// The key's tone stands 8 dB above the others of its group.
-const float GroupMargin = float(std::pow(10, 0.8));
+// Twist: either tone of a key may lie 8 dB below the other, and a little more.
+const float MaxTwist = float(std::pow(10, 1.0));
+// The key's tone stands 6 dB above the others of its group, which catch some of its energy
+// and of the other group's tones through the window's side lobes.
+const float GroupMargin = float(std::pow(10, 0.6));
 // Together the two tones carry most of the window's energy: speech and noise spread it.
 constexpr float MinToneShare = 0.55f;
 // A sender keeps each frequency within 1.5 %; beyond 3.5 % it is no DTMF tone.

@@ -22,7 +22,6 @@ Q_DECLARE_METATYPE(std::vector<linesim::DtmfDigit>)
 
 namespace {
 
-constexpr double BurstSpacingSeconds = 3;
 constexpr double Clean = 0;
 constexpr std::string_view Digits = "A05321234567C";
 
@@ -210,6 +209,8 @@ private slots:
             << keys("05321234567C") << plain << Clean << 1 << 0.0 << none;
         QTest::newRow("no terminator")
             << keys("A05321234567") << plain << Clean << 1 << 0.0 << none;
+        QTest::newRow("longer than any number") << keys("A0532123456705321234567053212345670532C")
+                                                << plain << Clean << 1 << 0.0 << none;
         QTest::newRow("a star inside")
             << keys("A0532*234567C") << plain << Clean << 1 << 0.0 << none;
     }
@@ -225,9 +226,10 @@ private slots:
         linesim::Signal sent = burst;
         if (dropoutMs > 0)
             dropOut(sent, digits, 6, dropoutMs);
-        linesim::Timeline line(1, bursts * BurstSpacingSeconds, SampleRate);
+        const double spacing = double(burst.size()) / SampleRate + 1;
+        linesim::Timeline line(1, bursts * spacing, SampleRate);
         for (int i = 0; i < bursts; ++i)
-            line.place(1, 0.5 + i * BurstSpacingSeconds, sent);
+            line.place(1, 0.5 + i * spacing, sent);
         if (snrDb != Clean) {
             std::mt19937 random(7);
             linesim::addNoise(line.line(1), linesim::noiseRms(linesim::activeRms(burst), snrDb),
@@ -241,11 +243,14 @@ private slots:
             QCOMPARE(call.id.standard, ClipStandard::Dtmf);
     }
 
-    // Speech and line noise carry no keys; what they happen to sound like never becomes a call.
-    void hearsNoCallInSpeechAndNoise() {
+    // Speech, ringing and line noise carry no keys; what they happen to sound like never becomes
+    // a call.
+    void hearsNoCallInSpeechRingingAndNoise() {
         std::mt19937 random(3);
         linesim::Timeline line(1, 60, SampleRate);
         line.place(1, 0, linesim::speechLike(60, SampleRate, random, -12));
+        for (double at = 1; at < 60; at += 6)
+            line.place(1, at, linesim::ringBurst(2, SampleRate));
         linesim::addNoise(line.line(1), linesim::noiseRms(linesim::rms(line.line(1)), 10),
                           SampleRate, random);
         QVERIFY(decode(line.interleaved(), 1).calls.empty());

@@ -13,7 +13,7 @@ constexpr int64_t milliseconds(int ms) {
     return int64_t(ms) * SampleRate / 1000;
 }
 
-// Exchanges send a key every 80 to 200 ms or so; anything well outside is no caller ID.
+// Exchanges send tones and pauses of 40 to 100 ms each; a pace well outside is no caller ID.
 constexpr int64_t MinPace = milliseconds(60);
 constexpr int64_t MaxPace = milliseconds(300);
 // Tones shorter than 20 ms are no key, tones of 40 ms are.
@@ -75,6 +75,42 @@ bool isFramed(const QByteArray& digits) {
     return true;
 }
 
+// The keys' tones as the presses they hold, with each press's onset on the pace.
+struct Presses {
+    QByteArray digits;
+    std::vector<double> onsets;
+};
+
+// Nullopt where a tone is too short for a key, or its length is no whole number of presses.
+std::optional<Presses> pressesOf(const std::vector<DtmfTone>& keys, double pace) {
+    std::vector<double> lengths;
+    for (const DtmfTone& key : keys)
+        lengths.push_back(double(key.duration()));
+    const double toneLength = median(std::move(lengths));
+    Presses presses;
+    for (const DtmfTone& key : keys) {
+        if (key.duration() < MinToneLength)
+            return std::nullopt;
+        const double beyondOneKey = double(key.duration()) - toneLength;
+        const int count = 1 + int(std::max(0L, std::lround(beyondOneKey / pace)));
+        if (std::abs(beyondOneKey - (count - 1) * pace) > PaceTolerance * pace)
+            return std::nullopt;
+        for (int press = 0; press < count; ++press) {
+            presses.digits.append(key.digit);
+            presses.onsets.push_back(double(key.start) + press * pace);
+        }
+    }
+    return presses;
+}
+
+bool keepsPace(const std::vector<double>& onsets, double pace) {
+    for (size_t i = 1; i < onsets.size(); ++i) {
+        if (std::abs(onsets[i] - onsets[i - 1] - pace) > PaceTolerance * pace)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<DtmfMessage> frameDtmfMessage(std::vector<DtmfTone> tones) {
@@ -97,31 +133,10 @@ std::optional<DtmfMessage> frameDtmfMessage(std::vector<DtmfTone> tones) {
     if (!pace || *pace < double(MinPace) || *pace > double(MaxPace))
         return std::nullopt;
 
-    std::vector<double> lengths;
-    for (const DtmfTone& key : *keys)
-        lengths.push_back(double(key.duration()));
-    const double toneLength = median(std::move(lengths));
-    QByteArray digits;
-    std::vector<double> onsets;
-    for (const DtmfTone& key : *keys) {
-        if (key.duration() < MinToneLength)
-            return std::nullopt;
-        const double beyondOneKey = double(key.duration()) - toneLength;
-        const int presses = 1 + int(std::max(0L, std::lround(beyondOneKey / *pace)));
-        if (std::abs(beyondOneKey - (presses - 1) * *pace) > PaceTolerance * *pace)
-            return std::nullopt;
-        for (int press = 0; press < presses; ++press) {
-            digits.append(key.digit);
-            onsets.push_back(double(key.start) + press * *pace);
-        }
-    }
-    for (size_t i = 1; i < onsets.size(); ++i) {
-        if (std::abs(onsets[i] - onsets[i - 1] - *pace) > PaceTolerance * *pace)
-            return std::nullopt;
-    }
-    if (!isFramed(digits))
+    const std::optional<Presses> presses = pressesOf(*keys, *pace);
+    if (!presses || !keepsPace(presses->onsets, *pace) || !isFramed(presses->digits))
         return std::nullopt;
-    return DtmfMessage{digits, keys->front().start, keys->back().end};
+    return DtmfMessage{presses->digits, keys->front().start, keys->back().end};
 }
 
 } // namespace lineaudio

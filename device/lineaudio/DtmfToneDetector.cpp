@@ -39,17 +39,17 @@ constexpr int MaxMissedWindows = 3;
 // is for the message's rhythm to judge.
 constexpr int MinWindows = 2;
 
-// The correlators: each tone's complex exponential over one half window, and how far a tone
-// of exactly that frequency turns from one half window to the next.
+// The correlators: each tone's complex exponential over one half window, and the rotation that
+// undoes the turn a tone of exactly that frequency makes over one half window.
 struct Correlators {
     std::array<std::array<std::complex<float>, DtmfToneDetector::HopSamples>, 8> exponential;
-    std::array<std::complex<float>, 8> hopTurn;
+    std::array<std::complex<float>, 8> hopUnturn;
     Correlators() {
         for (size_t t = 0; t < ToneHz.size(); ++t) {
             const double omega = 2 * std::numbers::pi * ToneHz[t] / SampleRate;
             for (int n = 0; n < DtmfToneDetector::HopSamples; ++n)
                 exponential[t][n] = std::polar(1.0f, float(-omega * n));
-            hopTurn[t] = std::polar(1.0f, float(-omega * DtmfToneDetector::HopSamples));
+            hopUnturn[t] = std::polar(1.0f, float(-omega * DtmfToneDetector::HopSamples));
         }
     }
 };
@@ -85,7 +85,7 @@ GroupPeak peakOf(const std::array<float, 8>& energy, int first) {
 
 // How far a tone ran from its nominal frequency, as a fraction, from its turn per half window.
 double deviation(int tone, std::complex<float> turn) {
-    const double excess = std::arg(turn * correlators().hopTurn[tone]);
+    const double excess = std::arg(turn * correlators().hopUnturn[tone]);
     return excess * SampleRate / (2 * std::numbers::pi * DtmfToneDetector::HopSamples) /
            ToneHz[size_t(tone)];
 }
@@ -124,7 +124,7 @@ void DtmfToneDetector::analyseHop() {
     // The window is this half and the one before it, phased as one correlation.
     Spectrum window;
     for (size_t t = 0; t < window.size(); ++t)
-        window[t] = m_previousHop[t] + correlators().hopTurn[t] * hop[t];
+        window[t] = m_previousHop[t] + correlators().hopUnturn[t] * hop[t];
     const Key key = keyInWindow(window, energy + m_previousHopEnergy);
     follow(key, window, m_hopStart);
     m_previousHop = hop;

@@ -11,6 +11,7 @@
 
 #include <QTest>
 
+#include <limits>
 #include <random>
 
 using namespace lineaudio;
@@ -22,7 +23,8 @@ Q_DECLARE_METATYPE(std::vector<linesim::DtmfDigit>)
 
 namespace {
 
-constexpr double Clean = 0;
+// No noise added.
+constexpr double Clean = std::numeric_limits<double>::infinity();
 constexpr std::string_view Digits = "A05321234567C";
 
 std::vector<linesim::DtmfDigit> keys(std::string_view digits = Digits, double toneMs = 70,
@@ -157,6 +159,7 @@ private slots:
         QTest::newRow("D..C") << keys("D05321234567C") << plain << Clean << 1 << 0.0 << number;
         QTest::newRow("SNR 8 dB") << keys() << plain << 8.0 << 6 << 0.0 << number;
         QTest::newRow("SNR 6 dB") << keys() << plain << 6.0 << 6 << 0.0 << number;
+        QTest::newRow("SNR 0 dB") << keys() << plain << 0.0 << 6 << 0.0 << number;
         QTest::newRow("SNR 6 dB, 50 ms keys")
             << keys(Digits, 50, 50) << plain << 6.0 << 6 << 0.0 << number;
         QTest::newRow("-45 dBm0 a tone")

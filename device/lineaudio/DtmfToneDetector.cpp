@@ -29,8 +29,9 @@ const float MaxTwist = float(std::pow(10, 1.0));
 // The key's tone stands 6 dB above the others of its group, which catch some of its energy
 // and of the other group's tones through the window's side lobes.
 const float GroupMargin = float(std::pow(10, 0.6));
-// Together the two tones carry most of the window's energy: speech and noise spread it.
-constexpr float MinToneShare = 0.55f;
+// The two tones carry a good part of the window's energy, as a key does even under noise as
+// strong as itself; speech and noise spread theirs over the band.
+constexpr float MinToneShare = 0.4f;
 // A sender keeps each frequency within 1.5 %; beyond 3.5 % it is no DTMF tone.
 constexpr double MaxDeviation = 0.026;
 // A break shorter than about 20 ms inside a tone does not end it.
@@ -159,6 +160,7 @@ void DtmfToneDetector::follow(const Key& key, const Spectrum& window, int64_t ce
             const auto high = size_t(key.highTone);
             m_lowTurn += window[low] * std::conj(m_previousWindow[low]);
             m_highTurn += window[high] * std::conj(m_previousWindow[high]);
+            ++m_turns;
         }
         m_lastCentre = centre;
         m_missedWindows = 0;
@@ -175,13 +177,15 @@ void DtmfToneDetector::follow(const Key& key, const Spectrum& window, int64_t ce
     m_missedWindows = 0;
     m_lowTurn = {};
     m_highTurn = {};
+    m_turns = 0;
 }
 
 void DtmfToneDetector::endTone() {
     const Key key = std::exchange(m_key, Key{});
     if (key.key == 0 || (m_lastCentre - m_firstCentre) / HopSamples + 1 < MinWindows)
         return;
-    if (std::abs(deviation(key.lowTone, m_lowTurn)) > MaxDeviation ||
+    // A tone whose frequencies could not be measured is not taken for a key.
+    if (m_turns == 0 || std::abs(deviation(key.lowTone, m_lowTurn)) > MaxDeviation ||
         std::abs(deviation(key.highTone, m_highTurn)) > MaxDeviation)
         return;
     m_sink({key.key, m_firstCentre - HopSamples / 2, m_lastCentre + HopSamples / 2});

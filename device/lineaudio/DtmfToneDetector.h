@@ -17,7 +17,7 @@ struct DtmfTone {
 
 // Hears DTMF tones: a bank of eight tone correlators over 102-sample windows that advance by half
 // a window. A window holds a key where one tone of each group stands out of its group, the two
-// lie within the twist a line may give them, and together they carry most of the window's
+// lie within the twist a line may give them, and together they carry a good part of the window's
 // energy. A tone is reported when it ends, once its two frequencies, measured from the phase
 // that each turns through from window to window, lie within what a sender may deviate. Silence
 // costs one sum of squares per half window.
@@ -62,6 +62,8 @@ private:
     int m_missedWindows = 0;
     std::complex<float> m_lowTurn;
     std::complex<float> m_highTurn;
+    // How many pairs of neighbouring windows the turns were measured over.
+    int m_turns = 0;
 };
 
 } // namespace lineaudio

@@ -246,6 +246,16 @@ private slots:
             QCOMPARE(call.id.standard, ClipStandard::Dtmf);
     }
 
+    // A recording that stops as the terminator's tone ends still holds the whole message.
+    void decodesARecordingThatEndsWithTheTerminator() {
+        std::vector<linesim::DtmfDigit> digits = keys();
+        digits.back().pauseMs = 0;
+        const linesim::Signal burst = linesim::dtmfBurst(digits, {}, SampleRate);
+        linesim::Timeline line(1, double(burst.size()) / SampleRate, SampleRate);
+        line.place(1, 0, burst);
+        QCOMPARE(numbersOf(decode(line.interleaved(), 1)), std::vector<QString>{"05321234567"});
+    }
+
     // Speech, ringing and line noise carry no keys; what they happen to sound like never becomes
     // a call.
     void hearsNoCallInSpeechRingingAndNoise() {

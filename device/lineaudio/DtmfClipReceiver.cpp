@@ -24,6 +24,7 @@ void DtmfClipReceiver::process(const float* samples, int count, int64_t position
 }
 
 void DtmfClipReceiver::flush() {
+    m_detector.flush();
     if (!m_tones.empty())
         judge();
 }

@@ -28,6 +28,8 @@ public:
     explicit DtmfToneDetector(ToneSink sink);
 
     void process(const float* samples, int count, int64_t position);
+    // The stream has ended: a tone still sounding ends here.
+    void flush() { endTone(); }
 
     static constexpr int HopSamples = 51;
     static constexpr int WindowSamples = 2 * HopSamples;

@@ -28,11 +28,11 @@ trap 'rm -rf "$work"' EXIT
 # Each decoder prints the numbers it decoded, one a line.
 ours() { "$build/callerid-decode" "$1" | cut -f5; }
 spandsp() { "$build/bench-adsi" "$1" | cut -f3; }
-multimon_fsk() { multimon-ng -q -t wav -a CLIPFSK "$1" 2>/dev/null | grep -o 'CID=[^ ]*' | cut -d= -f2 || true; }
+multimon_fsk() { multimon-ng -q -r -t wav -a CLIPFSK "$1" 2>/dev/null | grep -o 'CID=[^ ]*' | cut -d= -f2 || true; }
 # multimon-ng prints DTMF digits one by one; a number is the A field (or, where none came, the D
 # field) up to the C that ends the message, the rule the DTMF caller-ID standard gives.
 multimon_dtmf() {
-    multimon-ng -q -t wav -a DTMF "$1" 2>/dev/null | sed -n 's/^DTMF: //p' | awk '
+    multimon-ng -q -r -t wav -a DTMF "$1" 2>/dev/null | sed -n 's/^DTMF: //p' | awk '
         /^[ABD]$/ { field = $0; value[field] = ""; next }
         /^C$/ { n = ("A" in value) ? value["A"] : value["D"]; if (n != "") print n; delete value; field = ""; next }
         field != "" { value[field] = value[field] $0 }' || true
@@ -158,4 +158,4 @@ speed() { awk -v s="$samples" -v t="$1" 'BEGIN { printf "%.1f M", s / t / 1e6 }'
 echo
 echo "| speed (samples/s, $(awk -v s="$samples" 'BEGIN { printf "%.0f", s / 8000 }') s of 8 kHz audio) | ours | multimon-ng | minimodem | spandsp |"
 echo "|---|---|---|---|---|"
-echo "| one line, ETSI at 10 dB | $(speed "$(seconds "$build/callerid-decode" "$long")") | $(speed "$(seconds multimon-ng -q -t wav -a CLIPFSK "$long")") | $(speed "$(seconds minimodem --rx callerid -q -f "$long")") | $(speed "$(seconds "$build/bench-adsi" "$long")") |"
+echo "| one line, ETSI at 10 dB | $(speed "$(seconds "$build/callerid-decode" "$long")") | $(speed "$(seconds multimon-ng -q -r -t wav -a CLIPFSK "$long")") | $(speed "$(seconds minimodem --rx callerid -q -f "$long")") | $(speed "$(seconds "$build/bench-adsi" "$long")") |"

@@ -187,6 +187,9 @@ void TestLineSim::fskDecodesWithSpandsp_data() {
         << int(ADSI_STANDARD_CLIP) << FskModem::V23 << etsi << standardBurst(etsi);
     QTest::newRow("ETSI after an alert, 80 marks")
         << int(ADSI_STANDARD_CLIP) << FskModem::V23 << etsi << seizurelessBurst(etsi);
+    QTest::newRow("Bell 202 after an alert, 55 marks")
+        << int(ADSI_STANDARD_CLASS) << FskModem::Bell202 << etsi
+        << seizurelessBurst(etsi, ShortMarkBits);
     QTest::newRow("ETSI 1 % slow, 10 Hz high")
         << int(ADSI_STANDARD_CLIP) << FskModem::V23 << etsi
         << standardBurst(etsi, {.bitRateOffset = -0.01, .toneOffsetHz = 10});

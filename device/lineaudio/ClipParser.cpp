@@ -5,6 +5,7 @@
 #include <spandsp.h>
 
 #include <memory>
+#include <utility>
 
 namespace lineaudio {
 
@@ -152,7 +153,8 @@ std::optional<CallerId> parseFsk(const ReceivedMessage& message) {
 }
 
 // A: the number; B: why it is absent, 00 unavailable, 10 private; D: before '#' why it is
-// absent (1 private, 2 and 3 unavailable), before 'C' the redirecting number.
+// absent (1 private, 2 and 3 unavailable), before 'C' the redirecting number after an A field,
+// and the number itself where it is the only one (test sets and several networks send D...C).
 std::optional<CallerId> parseDtmf(const ReceivedMessage& message) {
     const QByteArray& digits = message.bytes;
     if (digits.size() < 2 || !QByteArrayView("ABD").contains(digits[0]))
@@ -184,6 +186,8 @@ std::optional<CallerId> parseDtmf(const ReceivedMessage& message) {
             wellFormed = false;
         }
     }
+    if (id.number.isEmpty() && id.numberAbsence == Absence::None)
+        std::swap(id.number, id.redirectingNumber);
     if (id.number.isEmpty() && id.numberAbsence == Absence::None)
         return std::nullopt;
     id.intact = message.intact && wellFormed;

@@ -1,0 +1,37 @@
+#include "device/DeviceSettings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace devicesettings {
+
+namespace {
+
+const QString DeviceKey = QStringLiteral("device");
+
+} // namespace
+
+QString filePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/callerid-test/callerid-test.conf");
+}
+
+std::optional<QString> storedDevice() {
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    if (!settings.contains(DeviceKey))
+        return std::nullopt;
+    return settings.value(DeviceKey).toString();
+}
+
+bool storeDevice(const QString& value, QString& reason) {
+    QSettings settings(filePath(), QSettings::IniFormat);
+    settings.setValue(DeviceKey, value);
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    reason = settings.status() == QSettings::AccessError ? QStringLiteral("cannot write the file")
+                                                         : QStringLiteral("the file is malformed");
+    return false;
+}
+
+} // namespace devicesettings

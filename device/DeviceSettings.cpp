@@ -20,7 +20,11 @@ std::optional<QString> storedDevice() {
     const QSettings settings(filePath(), QSettings::IniFormat);
     if (!settings.contains(DeviceKey))
         return std::nullopt;
-    return settings.value(DeviceKey).toString();
+    // An unquoted value with commas (two modems) reads as a list.
+    const QVariant value = settings.value(DeviceKey);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    return value.toString();
 }
 
 bool storeDevice(const QString& value, QString& reason) {

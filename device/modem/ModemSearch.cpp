@@ -2,7 +2,6 @@
 
 #include "device/modem/ModemStartup.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 
@@ -29,9 +28,9 @@ QStringList atModemPorts(const QString& ttyRoot, const QString& deviceRoot) {
     QStringList names = QDir(ttyRoot).entryList({QStringLiteral("ttyACM*")},
                                                 QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     // ttyACM2 before ttyACM10.
-    QCollator order;
-    order.setNumericMode(true);
-    std::sort(names.begin(), names.end(), order);
+    const auto number = [](const QString& name) { return name.mid(6).toInt(); };
+    std::sort(names.begin(), names.end(),
+              [&](const QString& a, const QString& b) { return number(a) < number(b); });
     QStringList ports;
     for (const QString& name : names)
         if (speaksAtCommands(QDir(QDir(ttyRoot).filePath(name + QStringLiteral("/device")))))

@@ -52,7 +52,7 @@ private slots:
                                  "NAME = AYSE YILMAZ",
                                  "RING"}
             << QStringList{"02125551234 | 21.12 10:15 | AYSE YILMAZ | sound"};
-        // V.253 (AT+VCID=1) as Agere and Intel chipsets send it: no spaces, the modem falls quiet.
+        // V.253 (AT+VCID=1) without spaces around the "=", ended by the modem falling quiet.
         QTest::newRow("V.253 +VCID=1, no spaces, ends when quiet")
             << QList<QByteArray>{"DATE=1221",   "TIME=1015", "NMBR=05321112233",
                                  "NAME=MEHMET", "",          "<quiet>"}

@@ -10,9 +10,9 @@
 
 namespace modem {
 
-// The commands that switch caller-ID reporting on, in the order they are tried: V.253's, then
-// those of the common chipsets (Rockwell/Conexant, Lucent/Agere, Motorola/Zoom, Aceex). None of
-// them, nor anything else said during start-up, takes the line off-hook.
+// The commands that switch caller-ID reporting on, in the order they are tried: V.253's, then the
+// chipset-specific forms that the public AT command references list. None of them, nor anything
+// else said during start-up, takes the line off-hook.
 const QList<QByteArray>& callerIdCommands();
 
 // What the start-up conversation found out.

@@ -123,13 +123,18 @@ void ModemControl::work(int line) {
             waitUntil(Clock::now() + std::chrono::milliseconds(m_timings.retryMs));
             continue;
         }
-        monitor(line, port);
+        const QString failure = monitor(line, port);
         port.close();
+        // Gone before the failure is told, so that whoever hears of it finds the device absent.
         setPresent(line, false);
+        // A modem pulled out while the line rang leaves no ringing meter behind.
+        setLevel(line, 0);
+        if (!failure.isEmpty())
+            reportFailure(line, failure);
     }
 }
 
-void ModemControl::monitor(int line, ModemPort& port) {
+QString ModemControl::monitor(int line, ModemPort& port) {
     ReportParser parser;
     Clock::time_point lastHeard = Clock::now();
     std::optional<Clock::time_point> ringEnds;
@@ -145,10 +150,8 @@ void ModemControl::monitor(int line, ModemPort& port) {
                                              : lastHeard + std::chrono::milliseconds(
                                                                m_timings.probeAfterQuietMs));
         const ModemPort::Read read = port.readLine(millisecondsUntil(next));
-        if (read.outcome == ModemPort::Read::Outcome::Failed) {
-            reportFailure(line, port.failure());
-            return;
-        }
+        if (read.outcome == ModemPort::Read::Outcome::Failed)
+            return port.failure();
         const Clock::time_point now = Clock::now();
         if (read.outcome == ModemPort::Read::Outcome::Line) {
             lastHeard = now;
@@ -167,20 +170,16 @@ void ModemControl::monitor(int line, ModemPort& port) {
             ringEnds.reset();
             setLevel(line, 0);
         }
-        if (probeAnswerDue && now >= *probeAnswerDue) {
-            reportFailure(
-                line, QStringLiteral("The modem on %1 stopped answering").arg(port.address().path));
-            return;
-        }
+        if (probeAnswerDue && now >= *probeAnswerDue)
+            return QStringLiteral("The modem on %1 stopped answering").arg(port.address().path);
         if (!probeAnswerDue &&
             now >= lastHeard + std::chrono::milliseconds(m_timings.probeAfterQuietMs)) {
-            if (!port.send("AT")) {
-                reportFailure(line, port.failure());
-                return;
-            }
+            if (!port.send("AT"))
+                return port.failure();
             probeAnswerDue = after(m_timings.probeAnswerMs);
         }
     }
+    return {};
 }
 
 void ModemControl::raiseCalls(int line, const QList<lineaudio::CallerId>& calls) {
@@ -196,10 +195,13 @@ void ModemControl::raiseCalls(int line, const QList<lineaudio::CallerId>& calls)
                        lineaudio::callertext::eventArguments(serial, line + 1, call, now, now));
 }
 
+// Raised only when a line's level changes: the rings of one call keep it at 30.
 void ModemControl::setLevel(int line, int level) {
     QStringList levels;
     {
         std::lock_guard lock(m_mutex);
+        if (m_lines[size_t(line)].level == level)
+            return;
         m_lines[size_t(line)].level = level;
         for (int i = 0; i < EventLevels; ++i)
             levels << QString::number(i < int(m_lines.size()) ? m_lines[size_t(i)].level : 0);

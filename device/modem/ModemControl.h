@@ -73,8 +73,8 @@ private:
     };
 
     void work(int line);
-    // Reads the modem's reports until its port fails or the control stops.
-    void monitor(int line, ModemPort& port);
+    // Reads the modem's reports until its port fails, with the reason, or the control stops.
+    QString monitor(int line, ModemPort& port);
     void raiseCalls(int line, const QList<lineaudio::CallerId>& calls);
     void setLevel(int line, int level);
     void startupFinished(int line, const ControlStatus& status);

@@ -185,6 +185,19 @@ private slots:
         QCOMPARE(parameter(*monitored->control, "devicemodel"), QString());
     }
 
+    // A slow modem answers each command a while after it was sent; the conversation waits for it.
+    void slowModem() {
+        ModemEmulator::Behaviour behaviour;
+        behaviour.answerDelayMs = 150;
+        behaviour.callerIdCommands = {"AT#CID=1"};
+        ModemEmulator emulator(behaviour);
+        auto monitored = monitor({emulator.port()});
+        QVERIFY2(monitored->started.ok, qPrintable(monitored->started.description));
+        QCOMPARE(parameter(*monitored->control, "devicemodel"), QString(behaviour.gmmAnswer));
+        emulator.report({"NMBR = 02125551234", "RING"});
+        QTRY_COMPARE(callsSeen(monitored->sink), QStringList{"1 | 02125551234 | "});
+    }
+
     void portInUse() {
         ModemEmulator emulator;
         auto first = monitor({emulator.port()});

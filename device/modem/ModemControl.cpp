@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace modem {
@@ -135,48 +134,47 @@ void ModemControl::work(int line) {
 }
 
 QString ModemControl::monitor(int line, ModemPort& port) {
+    using std::chrono::milliseconds;
+    constexpr Clock::time_point Never = Clock::time_point::max();
     ReportParser parser;
     Clock::time_point lastHeard = Clock::now();
-    std::optional<Clock::time_point> ringEnds;
-    std::optional<Clock::time_point> probeAnswerDue;
-    const auto after = [](int ms) { return Clock::now() + std::chrono::milliseconds(ms); };
+    Clock::time_point ringEnds = Never;
+    Clock::time_point probeAnswerDue = Never;
     while (!stopping()) {
-        Clock::time_point next = after(StopLatencyMs);
-        if (parser.pending())
-            next = std::min(next, lastHeard + std::chrono::milliseconds(m_timings.reportQuietMs));
-        if (ringEnds)
-            next = std::min(next, *ringEnds);
-        next = std::min(next, probeAnswerDue ? *probeAnswerDue
-                                             : lastHeard + std::chrono::milliseconds(
-                                                               m_timings.probeAfterQuietMs));
+        const Clock::time_point reportEnds =
+            parser.pending() ? lastHeard + milliseconds(m_timings.reportQuietMs) : Never;
+        const Clock::time_point probeDue =
+            probeAnswerDue != Never ? probeAnswerDue
+                                    : lastHeard + milliseconds(m_timings.probeAfterQuietMs);
+        const Clock::time_point next =
+            std::min({Clock::now() + milliseconds(StopLatencyMs), reportEnds, ringEnds, probeDue});
         const ModemPort::Read read = port.readLine(millisecondsUntil(next));
         if (read.outcome == ModemPort::Read::Outcome::Failed)
             return port.failure();
         const Clock::time_point now = Clock::now();
         if (read.outcome == ModemPort::Read::Outcome::Line) {
             lastHeard = now;
-            probeAnswerDue.reset();
+            probeAnswerDue = Never;
             if (read.line.trimmed() == "RING") {
-                ringEnds = after(m_timings.ringLevelMs);
+                ringEnds = now + milliseconds(m_timings.ringLevelMs);
                 setLevel(line, RingLevel);
             }
             if (!read.overlong)
                 raiseCalls(line, parser.takeLine(read.line));
         }
-        if (parser.pending() &&
-            now >= lastHeard + std::chrono::milliseconds(m_timings.reportQuietMs))
+        if (parser.pending() && now >= lastHeard + milliseconds(m_timings.reportQuietMs))
             raiseCalls(line, parser.finish());
-        if (ringEnds && now >= *ringEnds) {
-            ringEnds.reset();
+        if (now >= ringEnds) {
+            ringEnds = Never;
             setLevel(line, 0);
         }
-        if (probeAnswerDue && now >= *probeAnswerDue)
+        if (now >= probeAnswerDue)
             return QStringLiteral("The modem on %1 stopped answering").arg(port.address().path);
-        if (!probeAnswerDue &&
-            now >= lastHeard + std::chrono::milliseconds(m_timings.probeAfterQuietMs)) {
+        if (probeAnswerDue == Never &&
+            now >= lastHeard + milliseconds(m_timings.probeAfterQuietMs)) {
             if (!port.send("AT"))
                 return port.failure();
-            probeAnswerDue = after(m_timings.probeAnswerMs);
+            probeAnswerDue = now + milliseconds(m_timings.probeAnswerMs);
         }
     }
     return {};

@@ -1,5 +1,7 @@
 #include "device/modem/ModemStartup.h"
 
+#include "device/lineaudio/DeviceText.h"
+
 #include <QDeadlineTimer>
 #include <QStringList>
 
@@ -12,6 +14,8 @@ constexpr int ResetTimeoutMs = 3000;
 constexpr int CommandTimeoutMs = 1000;
 // How long a conversation may stay deaf to the program closing.
 constexpr int StopLatencyMs = 100;
+// What a failure message quotes of an answer at most.
+constexpr int QuotedLines = 3;
 
 // The answer to one command: its final result and the lines before it.
 struct Answer {
@@ -65,7 +69,8 @@ Answer ask(ModemPort& port, const QByteArray& command, int timeoutMs, const Stop
             answer.result = Answer::Result::Error;
             return answer;
         }
-        answer.lines << line;
+        if (answer.lines.size() < QuotedLines)
+            answer.lines << line;
     }
     return answer;
 }
@@ -86,7 +91,7 @@ QString describe(const QByteArray& command, const Answer& answer) {
     }
     QStringList parts;
     for (const QByteArray& line : answer.lines)
-        parts << QString::fromLatin1(line);
+        parts << lineaudio::deviceText(line);
     if (!said.isEmpty())
         parts << said;
     return QString::fromLatin1(command) + QStringLiteral(": ") + parts.join(QStringLiteral(" / "));
@@ -109,7 +114,7 @@ QString askModel(ModemPort& port, const Stopping& stopping) {
         if (name.startsWith("+GMM:"))
             name = name.mid(5).trimmed();
         if (!name.isEmpty())
-            return QString::fromLatin1(name).trimmed();
+            return lineaudio::deviceText(name).trimmed();
     }
     return {};
 }

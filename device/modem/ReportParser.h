@@ -24,7 +24,7 @@ public:
     QList<lineaudio::CallerId> takeLine(QByteArrayView line);
     // The call of a report still open, once the modem has fallen quiet.
     QList<lineaudio::CallerId> finish();
-    // Part of a report has arrived.
+    // A report has begun and not yet ended.
     bool pending() const { return !m_fields.isEmpty(); }
 
 private:

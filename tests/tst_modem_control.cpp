@@ -1,4 +1,5 @@
 #include "device/modem/ModemControl.h"
+#include "device/modem/ModemSearch.h"
 #include "device/modem/ModemStartup.h"
 #include "fixtures/ModemEmulator.h"
 
@@ -196,6 +197,21 @@ private slots:
         QCOMPARE(parameter(*monitored->control, "devicemodel"), QString(behaviour.gmmAnswer));
         emulator.report({"NMBR = 02125551234", "RING"});
         QTRY_COMPARE(callsSeen(monitored->sink), QStringList{"1 | 02125551234 | "});
+    }
+
+    // The search takes a modem only where it switches caller ID on, and lets it go again.
+    void probe() {
+        ModemEmulator callerIdModem;
+        const auto found = modem::probeModem(PortAddress{callerIdModem.port()});
+        QVERIFY(found.has_value());
+        QCOMPARE(found->port, callerIdModem.port());
+        QCOMPARE(found->model, QString(ModemEmulator::Behaviour().gmmAnswer));
+        QVERIFY(monitor({callerIdModem.port()})->started.ok);
+
+        ModemEmulator::Behaviour dataOnly;
+        dataOnly.callerIdCommands = {};
+        ModemEmulator dataModem(dataOnly);
+        QCOMPARE(modem::probeModem(PortAddress{dataModem.port()}).has_value(), false);
     }
 
     void portInUse() {

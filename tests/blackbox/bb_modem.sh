@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program on an emulated caller-ID modem (a pseudo-terminal, tests/modem-emulator) on a real X
 # display: the modem's name and serial once it is started, the meter moving while the line rings,
-# its calls in the grid and the balloon, "Bağlantı bekleniyor" when the modem is pulled out, and
+# its calls in the grid with the tone and the balloon, "Bağlantı bekleniyor" when the modem is pulled out, and
 # back when it is plugged in again. Each stage waits until the window shows what a person should
 # see then, read from its accessibility tree, and is photographed once it does.
 program=$1
@@ -23,7 +23,10 @@ wait_for 100 test -s "$SESSION_DIR/modem.port" || fail "the modem emulator gave 
 port=$(head -n 1 "$SESSION_DIR/modem.port")
 modem() { echo "$*" >&3; }
 
-CALLERID_DEVICE="modem:$port" "$program" >"$shots/modem.log" 2>&1 &
+# ALSA's file plugin writes the call's tone into a WAV file, so that the check hears it.
+tone=$SESSION_DIR/tone.wav
+printf 'pcm.!default { type file slave.pcm { type null } file "%s" format "wav" }\n' "$tone" >"$SESSION_DIR/alsa.conf"
+ALSA_CONFIG_PATH=$SESSION_DIR/alsa.conf CALLERID_DEVICE="modem:$port" "$program" >"$shots/modem.log" 2>&1 &
 APP_PID=$!
 
 # stage NAME FACT=TEXT...: waits (at most 15 s) until the window shows every fact, then
@@ -49,6 +52,7 @@ stage ringing levels='30 0 0 0' meters='30 0 0 0'
 stop_process "$RINGER_PID"
 stage rung levels='0 0 0 0' meters='0 0 0 0'
 
+[ ! -e "$tone" ] || fail "a tone sounded before any call"
 day=$(date +%m%d) time=$(date +%H%M) shown=$(date +'%d.%m.%Y %H:%M')
 for line in "DATE = $day" "TIME = $time" "NMBR = 02125551234" "NAME = AYSE YILMAZ" RING \
     "DATE=$day" "TIME=$time" "NMBR=P" RING; do
@@ -61,6 +65,8 @@ stage calls \
     row2="1 | Numara gizli | $shown | $serial | 2" \
     count=2 \
     balloon='Çağrı: 2 | Numara gizli'
+# A 100 ms tone is some 800 samples even at 8 kHz, beyond the WAV file's 44-byte header.
+[ "$(stat -c %s "$tone" 2>/dev/null || echo 0)" -gt 1000 ] || fail "no tone sounded for the calls"
 
 modem vanish
 stage unplugged status='Bağlantı bekleniyor' model= serial= rows=0

@@ -1,0 +1,18 @@
+#pragma once
+
+class QSqlDatabase;
+
+// The history's tables, versioned by SQLite's user_version. Each version adds to the one before, so
+// a file of any older version is brought forward step by step, and nothing is ever rewritten.
+namespace history::schema {
+
+// The version this program writes.
+constexpr int CurrentVersion = 2;
+
+// The file's version; 0 for a new, empty file. Throws EHistoryError where the file cannot be read.
+int version(QSqlDatabase& database);
+
+// Brings a file of an older version up to CurrentVersion, inside the caller's write transaction.
+void migrate(QSqlDatabase& database, int fromVersion);
+
+} // namespace history::schema

@@ -145,8 +145,7 @@ void list(const Request& request, std::FILE* out) {
     Output output(out);
     switch (request.form) {
     case Form::Table: {
-        const ColumnWidths widths =
-            formats::tableWidths(columnWidths(store.database(), request.filter));
+        const ColumnWidths widths = formats::tableWidths(columnWidths(store.database()));
         formats::appendTableHeader(output.buffer(), widths);
         forEachCall(store.database(), request.filter, [&](const CallRow& row) {
             formats::appendTableRow(output.buffer(), row, widths);

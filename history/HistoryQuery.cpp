@@ -1,5 +1,7 @@
 #include "history/HistoryQuery.h"
 
+#include "history/HistorySchema.h"
+#include "history/SqlStatement.h"
 #include "history/SqliteRows.h"
 
 #include <QStringList>
@@ -48,20 +50,19 @@ Selection select(const HistoryFilter& filter) {
 
 } // namespace
 
-ColumnWidths columnWidths(QSqlDatabase& database, const HistoryFilter& filter) {
-    // SQLite's max(length()) over a million rows costs more than reading the sizes here. The last
-    // column is not padded, and not read.
-    const Selection selection = select(filter);
-    QStringList padded = ListedColumns.split(QStringLiteral(", "));
-    padded.removeLast();
-    SqliteRows rows(database,
-                    QStringLiteral("SELECT ") + padded.join(QStringLiteral(", ")) +
-                        QStringLiteral(" FROM (") + selection.sql + u')',
-                    selection.values);
+ColumnWidths columnWidths(QSqlDatabase& database) {
+    // An older file, not yet brought forward by the program, is measured call by call.
+    const QString sql = schema::version(database) >= 3
+                            ? QStringLiteral("SELECT received, line, number, date_time, serial, "
+                                             "call_number FROM widths")
+                            : QStringLiteral("SELECT ") + QLatin1String(schema::WidestTexts) +
+                                  QStringLiteral(" FROM calls");
+    SqlStatement statement(database, sql);
+    statement.exec();
     ColumnWidths widths{};
-    while (rows.next()) {
+    if (statement.next()) {
         for (int column = 0; column < ColumnCount - 1; ++column)
-            widths[std::size_t(column)] = std::max(widths[std::size_t(column)], rows.size(column));
+            widths[std::size_t(column)] = statement.value(column).toInt();
     }
     return widths;
 }

@@ -26,9 +26,9 @@ enum Column { Received, Line, Number, DateTime, Serial, CallNumber, OtherText, C
 using CallRow = std::array<QByteArrayView, ColumnCount>;
 using ColumnWidths = std::array<int, ColumnCount>;
 
-// The widest text of each column but the last among the calls the filter lets through, in bytes of
-// UTF-8: never fewer than its characters, so every row fits; 0 where there are none.
-ColumnWidths columnWidths(QSqlDatabase& database, const HistoryFilter& filter);
+// The widest text of each column but the last over the whole history, in characters (code
+// points), whatever a listing's filter: every listed row fits, and no call is read to know it.
+ColumnWidths columnWidths(QSqlDatabase& database);
 
 // Hands each call the filter lets through to visit, oldest first. Throws EHistoryError.
 void forEachCall(QSqlDatabase& database, const HistoryFilter& filter,

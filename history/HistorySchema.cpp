@@ -32,6 +32,23 @@ const std::array<QStringList, CurrentVersion> Steps = {
     // queue of calls still to send; the partial index finds them without reading the rest.
     QStringList{QStringLiteral("ALTER TABLE calls ADD COLUMN published INTEGER NOT NULL DEFAULT 0"),
                 QStringLiteral("CREATE INDEX calls_unpublished ON calls (id) WHERE published = 0")},
+    // Version 3: the widest text of each column but the last, kept by the insert itself, so that
+    // a table of a million calls is aligned without reading them twice.
+    QStringList{QStringLiteral("CREATE TABLE widths (received INTEGER NOT NULL, "
+                               "line INTEGER NOT NULL, number INTEGER NOT NULL, "
+                               "date_time INTEGER NOT NULL, serial INTEGER NOT NULL, "
+                               "call_number INTEGER NOT NULL)"),
+                QStringLiteral("INSERT INTO widths SELECT ") + WidestTexts +
+                    QStringLiteral(" FROM calls"),
+                QStringLiteral("CREATE TRIGGER calls_widen AFTER INSERT ON calls BEGIN "
+                               "UPDATE widths SET "
+                               "received = max(received, length(NEW.received)), "
+                               "line = max(line, length(NEW.line)), "
+                               "number = max(number, length(NEW.number)), "
+                               "date_time = max(date_time, length(NEW.date_time)), "
+                               "serial = max(serial, length(NEW.serial)), "
+                               "call_number = max(call_number, length(NEW.call_number)); "
+                               "END")},
 };
 
 } // namespace

@@ -7,7 +7,14 @@ class QSqlDatabase;
 namespace history::schema {
 
 // The version this program writes.
-constexpr int CurrentVersion = 2;
+constexpr int CurrentVersion = 3;
+
+// The widest text of each column but the last over every call, in characters, as SQL that reads
+// the calls; a file of version 3 or later keeps the answer in its table widths.
+inline constexpr char WidestTexts[] =
+    "coalesce(max(length(received)), 0), coalesce(max(length(line)), 0), "
+    "coalesce(max(length(number)), 0), coalesce(max(length(date_time)), 0), "
+    "coalesce(max(length(serial)), 0), coalesce(max(length(call_number)), 0)";
 
 // The file's version; 0 for a new, empty file. Throws EHistoryError where the file cannot be read.
 int version(QSqlDatabase& database);

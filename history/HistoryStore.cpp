@@ -19,6 +19,8 @@ namespace {
 // A writer waits this long for another's lock (a reader's checkpoint, a second program) before
 // giving up on the call.
 constexpr int BusyTimeoutMs = 2000;
+// As much of a file as a reader maps (SQLite's own ceiling may be lower).
+constexpr qint64 MappedBytes = qint64(1) << 30;
 
 QString uniqueConnectionName() {
     static std::atomic<int> next = 0;
@@ -76,8 +78,8 @@ HistoryStore::HistoryStore(const QString& path, Access access)
         openConnection(access);
         if (access == Access::ReadWrite)
             prepareForWriting();
-        else if (checkedVersion(m_database) == 0)
-            refuse(QStringLiteral("no call history in this file"));
+        else
+            prepareForReading();
     } catch (const EHistoryError& error) {
         closeConnection();
         throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
@@ -112,6 +114,14 @@ void HistoryStore::openConnection(Access access) {
     m_database.setConnectOptions(options);
     if (!m_database.open())
         refuse(m_database.lastError().databaseText());
+}
+
+void HistoryStore::prepareForReading() {
+    if (checkedVersion(m_database) == 0)
+        refuse(QStringLiteral("no call history in this file"));
+    // A listing reads the whole file, twice for the table: mapped, its pages are read from the
+    // system's cache in place instead of one system call and one copy each.
+    SqlStatement(m_database, QStringLiteral("PRAGMA mmap_size = %1").arg(MappedBytes)).exec();
 }
 
 void HistoryStore::prepareForWriting() {

@@ -38,6 +38,7 @@ public:
 
 private:
     void openConnection(Access access);
+    void prepareForReading();
     void prepareForWriting();
     void closeConnection();
 

@@ -58,10 +58,6 @@ QByteArrayView SqliteRows::text(int column) const {
     return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
 }
 
-int SqliteRows::size(int column) const {
-    return sqlite3_column_bytes(m_statement, column);
-}
-
 void SqliteRows::fail() const {
     throw EHistoryError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
 }

@@ -24,8 +24,6 @@ public:
     // Steps to the next row: false after the last; throws EHistoryError where reading failed.
     bool next();
     QByteArrayView text(int column) const;
-    // The size of the column's text in bytes, without reading it.
-    int size(int column) const;
 
 private:
     void bind(int index, const QVariant& value);

@@ -146,9 +146,11 @@ private slots:
                    "CL4-1   3     \xef\xbf\xbd"
                    "evil\xef\xbf\xbd\n"
                    "2026-12-21T10:00:00+03:00  4     04440000      21.12 10:00  CL4-2   4\n");
-        QTest::newRow("nothing matches: the header alone")
+        QTest::newRow("nothing matches: the header alone, as wide as the history")
             << QStringList{"--line", "3"}
-            << QByteArray("RECEIVED  LINE  NUMBER  DATE/TIME  SERIAL  CALL  OTHER TEXT\n");
+            << QByteArray(
+                   "RECEIVED                   LINE  NUMBER        DATE/TIME    SERIAL  CALL  "
+                   "OTHER TEXT\n");
         QTest::newRow("a number is text, not a pattern")
             << QStringList{"--json", "--number", "%"} << QByteArray();
     }
@@ -159,6 +161,19 @@ private slots:
         QCOMPARE(result.err, QByteArray());
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, expected);
+    }
+
+    void anOlderHistoryIsListedAsItIs() {
+        const QString path = m_dir.filePath(QStringLiteral("old.sqlite"));
+        historyfixtures::execute(path, historyfixtures::versionOneSchema());
+        const Result result = run({"--database", path});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out,
+                 QByteArray("RECEIVED                   LINE  NUMBER       DATE/TIME    SERIAL  "
+                            "CALL  OTHER TEXT\n"
+                            "2026-12-01T08:00:00+03:00  2     05321234567  01.12 08:00  CL4-1   "
+                            "7     AYSE\n"));
+        QCOMPARE(historyfixtures::storedVersion(path), 1);
     }
 
     void wrongUsageAndUnreadableHistories_data() {

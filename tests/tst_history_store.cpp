@@ -18,17 +18,6 @@ using namespace historyfixtures;
 
 namespace {
 
-// A file of the first schema, as the program wrote it before calls could be published.
-const QStringList VersionOneSchema = {
-    QStringLiteral("CREATE TABLE calls (id INTEGER PRIMARY KEY, received TEXT NOT NULL, "
-                   "received_utc INTEGER NOT NULL, line TEXT NOT NULL, number TEXT NOT NULL, "
-                   "date_time TEXT NOT NULL, serial TEXT NOT NULL, call_number INTEGER NOT NULL, "
-                   "other_text TEXT NOT NULL)"),
-    QStringLiteral("CREATE INDEX calls_by_received ON calls (received_utc)"),
-    QStringLiteral("INSERT INTO calls VALUES (1, '2026-12-01T08:00:00+03:00', 1796101200000, "
-                   "'2', '05321234567', '01.12 08:00', 'CL4-1', 7, 'AYSE')"),
-    QStringLiteral("PRAGMA user_version = 1")};
-
 QString journalMode(HistoryStore& store) {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("PRAGMA journal_mode"));
@@ -98,12 +87,15 @@ private slots:
 
     void anOlderSchemaIsBroughtForward() {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        execute(m_path, VersionOneSchema);
+        execute(m_path, versionOneSchema());
         {
             HistoryStore store(m_path, HistoryStore::Access::ReadWrite);
             store.append(sampleCall(8));
         }
-        QCOMPARE(storedVersion(m_path), 2);
+        QCOMPARE(storedVersion(m_path), history::schema::CurrentVersion);
+        // The widths cover the old call and the new one: received, line, number, date and
+        // time, serial, call number.
+        QCOMPARE(storedWidths(m_path), (QStringList{"25", "1", "11", "11", "10", "1"}));
         const QList<QStringList> calls = storedCalls(m_path);
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls[0], (QStringList{"2026-12-01T08:00:00+03:00", "1796101200000", "2",
@@ -113,7 +105,7 @@ private slots:
 
     void aReaderChangesNothingAndNeedsAHistory() {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        execute(m_path, VersionOneSchema);
+        execute(m_path, versionOneSchema());
         HistoryStore reader(m_path, HistoryStore::Access::ReadOnly);
         QCOMPARE(storedVersion(m_path), 1);
         QSqlQuery query(reader.database());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installing the build puts the program, its desktop entry, its icons in the hicolor theme and its
-# AppStream metadata in place, and the entry and the metadata pass their validators.
+# Installing the build puts the program with callerid-history, its desktop entry, its icons in the
+# hicolor theme and its AppStream metadata in place, and the entry and the metadata pass their
+# validators.
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
@@ -9,6 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$(dirname "$program")" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 [ -x "$prefix/bin/callerid-test" ] || fail "no bin/callerid-test"
+[ -x "$prefix/bin/callerid-history" ] || fail "no bin/callerid-history beside it"
 
 entry=$prefix/share/applications/callerid-test.desktop
 [ -f "$entry" ] || fail "no share/applications/callerid-test.desktop"

@@ -30,7 +30,7 @@ size=$(du -m "$file" | cut -f1)
 cat <<EOT
 | callerid-history on $calls calls ($size MiB), into /dev/null (median of $runs runs, hyperfine) | time |
 |---|---|
-| table (aligned: two passes over the calls) | $(row 1) |
+| table (aligned columns) | $(row 1) |
 | \`--csv\` | $(row 2) |
 | \`--json\` | $(row 3) |
 | \`--line 2 --number 555 --since 2000-01-01\` (a quarter of the calls) | $(row 4) |

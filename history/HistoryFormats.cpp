@@ -164,13 +164,16 @@ void appendCsvRow(std::string& out, const CallRow& row) {
 }
 
 void appendJsonRow(std::string& out, const CallRow& row) {
-    out += '{';
+    // Each member's opening, written once: {"received": ... ,"line": ...
+    static const std::array<std::string, ColumnCount> Openings = [] {
+        std::array<std::string, ColumnCount> openings;
+        for (std::size_t column = 0; column < openings.size(); ++column)
+            openings[column] =
+                (column == 0 ? "{\"" : ",\"") + std::string(FieldNames[column]) + "\":";
+        return openings;
+    }();
     for (std::size_t column = 0; column < row.size(); ++column) {
-        if (column > 0)
-            out += ',';
-        out += '"';
-        out += FieldNames[column];
-        out += "\":";
+        out += Openings[column];
         if (column == CallNumber)
             out.append(row[column].data(), std::size_t(row[column].size()));
         else

@@ -16,7 +16,7 @@ namespace history {
 
 namespace {
 
-// A writer waits this long for another's lock (a reader's checkpoint, a second program) before
+// A writer waits this long for a second program writing the same file to finish before
 // giving up on the call.
 constexpr int BusyTimeoutMs = 2000;
 // As much of a file as a reader maps (SQLite's own ceiling may be lower).

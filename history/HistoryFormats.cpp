@@ -60,6 +60,18 @@ void appendEscaped(std::string& out, QByteArrayView text, Picks&& escaped, Escap
     out.append(run, std::size_t(text.end() - run));
 }
 
+// Outside text with every character that could steer a terminal replaced; the count of
+// characters stays as it was, so the padding holds.
+QByteArray terminalSafe(QByteArrayView utf8) {
+    if (printableAscii(utf8))
+        return utf8.toByteArray();
+    QString text = QString::fromUtf8(utf8);
+    std::replace_if(
+        text.begin(), text.end(), [](QChar c) { return unsafeOnTerminal(c.unicode()); },
+        QChar(Replacement));
+    return text.toUtf8();
+}
+
 void appendCell(std::string& out, QByteArrayView cell, int width, bool last) {
     int shown = int(cell.size());
     if (printableAscii(cell)) {
@@ -115,16 +127,6 @@ void appendJsonString(std::string& out, QByteArrayView text) {
 }
 
 } // namespace
-
-QByteArray terminalSafe(QByteArrayView utf8) {
-    if (printableAscii(utf8))
-        return utf8.toByteArray();
-    QString text = QString::fromUtf8(utf8);
-    std::replace_if(
-        text.begin(), text.end(), [](QChar c) { return unsafeOnTerminal(c.unicode()); },
-        QChar(Replacement));
-    return text.toUtf8();
-}
 
 ColumnWidths tableWidths(const ColumnWidths& dataWidths) {
     ColumnWidths widths{};

@@ -11,15 +11,12 @@
 // string whose appends are inlined: a million calls are listed in one pass, no buffer per line.
 namespace history::formats {
 
-// Outside text made harmless on a terminal: control characters (C0, DEL, C1), line and paragraph
-// separators, the bidirectional controls and malformed UTF-8 each become U+FFFD, so nothing can
-// move the cursor, recolour or reorder what follows; the count of characters stays as it was.
-QByteArray terminalSafe(QByteArrayView utf8);
-
 // The widths that fit both the table's titles and the data.
 ColumnWidths tableWidths(const ColumnWidths& dataWidths);
 // The table's header and its rows: columns padded to the widths, two spaces apart, the last one
-// unpadded and no line ending in spaces; the texts made terminal-safe.
+// unpadded and no line ending in spaces. Outside text is made harmless on a terminal: control
+// characters (C0, DEL, C1), line and paragraph separators, the bidirectional controls and malformed
+// UTF-8 each become U+FFFD, so nothing can move the cursor, recolour or reorder what follows.
 void appendTableHeader(std::string& out, const ColumnWidths& widths);
 void appendTableRow(std::string& out, const CallRow& row, const ColumnWidths& widths);
 

@@ -28,7 +28,6 @@ public:
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
 
-    const QString& path() const { return m_path; }
     // The open connection, for queries of its own (and for a test to tighten its limits).
     QSqlDatabase& database() { return m_database; }
 

@@ -65,8 +65,9 @@ void print(std::FILE* file, const QString& text) {
 // "2026-12-01" (from the start of that day, local time) or "2026-12-01T09:30[:00]" (local time,
 // unless an offset or Z follows), with a space allowed in place of the T.
 QDateTime parseSince(const QString& text) {
+    // QDate reads the date at the start of a longer text too: a date alone is ten characters.
     const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (date.isValid())
+    if (text.size() == 10 && date.isValid())
         return date.startOfDay();
     QString dateTime = text;
     if (dateTime.size() > 10 && dateTime[10] == u' ')

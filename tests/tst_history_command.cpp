@@ -132,8 +132,15 @@ private slots:
                           "\xe2\x80\xae"
                           "evil\x07\r\n"
                           "2026-12-21T10:00:00+03:00,4,04440000,21.12 10:00,CL4-2,4,\r\n");
-        QTest::newRow("since a moment with its offset, the newest")
-            << QStringList{"--json", "--since", "2026-12-21 08:00:00+03:00", "--limit", "1"}
+        QTest::newRow("since a moment with its offset")
+            << QStringList{"--csv", "--since", "2026-12-21T09:30:00+03:00"}
+            << QByteArray("received,line,number,date_time,serial,call_number,other_text\r\n"
+                          "2026-12-21T09:30:00+03:00,2,\x1b[2J05550000,21.12 09:30,CL4-1,3,"
+                          "\xe2\x80\xae"
+                          "evil\x07\r\n"
+                          "2026-12-21T10:00:00+03:00,4,04440000,21.12 10:00,CL4-2,4,\r\n");
+        QTest::newRow("since a local moment, a space for the T")
+            << QStringList{"--json", "--since", "2026-12-21 06:59:59"}
             << QByteArray("{\"received\":\"2026-12-21T10:00:00+03:00\",\"line\":\"4\",\"number\":"
                           "\"04440000\",\"date_time\":\"21.12 10:00\",\"serial\":\"CL4-2\","
                           "\"call_number\":4,\"other_text\":\"\"}\n");

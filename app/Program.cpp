@@ -4,6 +4,7 @@
 #include "guides/TForm2.h"
 #include "guides/TForm3.h"
 #include "guides/THelpForm.h"
+#include "history/HistoryRecorder.h"
 #include "platform/Application.h"
 
 #include <QApplication>
@@ -13,7 +14,9 @@ int runProgram(int& argc, char** argv) {
     return application::run(argc, argv, QStringLiteral("Caller ID Test"), [] {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/application-icon.ico")));
         application::Windows windows;
-        windows.push_back(std::make_unique<TForm1>());
+        auto form1 = std::make_unique<TForm1>();
+        history::attachHistory(*form1);
+        windows.push_back(std::move(form1));
         auto form2 = std::make_unique<TForm2>();
         Form2 = form2.get();
         windows.push_back(std::move(form2));

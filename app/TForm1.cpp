@@ -3,6 +3,7 @@
 #include "app/MainWindowTexts.h"
 #include "device/ControlRegistry.h"
 #include "device/TOrvex.h"
+#include "monitor/CallCounter.h"
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
 #include "platform/OuterGeometry.h"
@@ -14,6 +15,7 @@
 #include "platform/TProgressBar.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -280,7 +282,10 @@ void TForm1::bindHandlers() {
     Orvex1->setOnCallerID([this](QObject* sender, const QString& deviceId, const QString& line,
                                  const QString& number, const QString& dateTime,
                                  const QString& otherText) {
+        const QDateTime received = QDateTime::currentDateTime();
         Orvex1CallerID(sender, deviceId, line, number, dateTime, otherText);
+        if (onCallShown)
+            onCallShown({received, deviceId, line, number, dateTime, otherText, CallCounter});
     });
     Orvex1->setOnSignalA(
         [this](QObject* sender, const QString& l1, const QString& l2, const QString& l3,

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "monitor/ShownCall.h"
+
 #include <QMainWindow>
 
 #include <QString>
+
+#include <functional>
 
 class Exception;
 class OuterGeometry;
@@ -87,6 +91,9 @@ public:
     void resetCallLog();
     // Sets the call counter to 0 and Label5 to "0"; the grid is left as it is.
     void zeroCallCounter();
+
+    // Told of each call once Orvex1CallerID has shown it, in the same event (the call history).
+    std::function<void(const ShownCall&)> onCallShown;
 
 protected:
     void showEvent(QShowEvent* event) override;

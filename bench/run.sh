@@ -8,6 +8,8 @@
 #   - the call log handler's throughput with the tone and the balloon silent (hyperfine, runs of
 #     BENCH_CALLS calls against runs of none);
 #   - the line-audio decoder against its peers: bench/decoder.sh, run on this build, prints its own
+#     markdown table;
+#   - callerid-history listing a million calls: bench/history.sh, run on this build, prints its own
 #     markdown table.
 # BENCH_RUNS (default 20) sets hyperfine's runs per command; its figures are medians, which a busy
 # machine disturbs least.
@@ -36,7 +38,8 @@ install_bench_tools() {
 install_bench_tools
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALLERID_BENCH=ON >/dev/null
 cmake --build "$build" --parallel --target callerid-test \
-    callerid-decode make-test-recording bench-adsi bench-minimal-window bench-startup bench-handler >&2
+    callerid-decode make-test-recording bench-adsi callerid-history bench-minimal-window \
+    bench-startup bench-handler bench-history-fill >&2
 
 program=$build/callerid-test
 minimal=$build/bench/bench-minimal-window
@@ -45,6 +48,8 @@ handler=$build/bench/bench-handler
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The demo's calls go to a history of the benchmark's own, not the user's.
+export XDG_DATA_HOME=$work/data
 
 # A private X display with icewm, as the black-box checks use; stopped on exit.
 source "$root/tests/blackbox/xsession.sh"
@@ -133,3 +138,6 @@ EOF
 echo
 echo "Decoding the line-audio recordings ..." >&2
 bash "$root/bench/decoder.sh" "$build"
+echo
+echo "Listing the call history ..." >&2
+bash "$root/bench/history.sh" "$build"

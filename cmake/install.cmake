@@ -2,7 +2,8 @@
 # AppStream metadata; `cpack -G DEB` wraps the same tree into a Debian package.
 include(GNUInstallDirs)
 
-install(TARGETS callerid-test callerid-decode callerid-devices RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS callerid-test callerid-decode callerid-devices callerid-history
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/desktop/callerid-test.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/desktop/io.github.calleridtest.callerid_test.metainfo.xml

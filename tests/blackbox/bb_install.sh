@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installing the build puts the program and callerid-devices, its desktop entry, its icons in the
-# hicolor theme and its AppStream metadata in place, and the entry and the metadata pass their
-# validators.
+# Installing the build puts the program with callerid-devices and callerid-history, its desktop
+# entry, its icons in the hicolor theme and its AppStream metadata in place, and the entry and the
+# metadata pass their validators.
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
@@ -12,6 +12,7 @@ cmake --install "$(dirname "$program")" --prefix "$prefix" >/dev/null || fail "c
 [ -x "$prefix/bin/callerid-test" ] || fail "no bin/callerid-test"
 # The command that chooses the device the menu entry's program then starts with.
 [ -x "$prefix/bin/callerid-devices" ] || fail "no bin/callerid-devices beside the program"
+[ -x "$prefix/bin/callerid-history" ] || fail "no bin/callerid-history beside it"
 
 entry=$prefix/share/applications/callerid-test.desktop
 [ -f "$entry" ] || fail "no share/applications/callerid-test.desktop"

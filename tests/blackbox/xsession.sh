@@ -11,6 +11,8 @@ ATSPI_LAUNCHER=/usr/libexec/at-spi-bus-launcher
 start_xsession() {
     trap stop_xsession EXIT
     SESSION_DIR=$(mktemp -d)
+    # The program keeps its call history under the data folder: the session's own, not the user's.
+    export XDG_DATA_HOME="$SESSION_DIR/data"
     local n
     for n in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue

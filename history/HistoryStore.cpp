@@ -1,0 +1,169 @@
+#include "history/HistoryStore.h"
+
+#include "history/HistoryError.h"
+#include "history/HistorySchema.h"
+#include "monitor/ShownCall.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace history {
+
+namespace {
+
+// A writer waits this long for a second program writing the same file to finish before
+// giving up on the call.
+constexpr int BusyTimeoutMs = 2000;
+// As much of a file as a reader maps (SQLite's own ceiling may be lower).
+constexpr qint64 MappedBytes = qint64(1) << 30;
+
+QString uniqueConnectionName() {
+    static std::atomic<int> next = 0;
+    return QStringLiteral("history-%1").arg(next++);
+}
+
+// Local time with its UTC offset, to the second, the offset always in digits (no "Z"), so that
+// every entry reads alike: "2026-12-21T09:15:02+03:00".
+QString localTimeWithOffset(const QDateTime& time) {
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QChar(u'0'))
+               .arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
+[[noreturn]] void refuse(const QString& reason) {
+    throw EHistoryError(reason);
+}
+
+// The file's schema version, refused where it is newer than this program knows.
+int checkedVersion(QSqlDatabase& database) {
+    const int version = schema::version(database);
+    if (version > schema::CurrentVersion)
+        refuse(QStringLiteral("written by a newer program (schema %1, this one knows %2)")
+                   .arg(version)
+                   .arg(schema::CurrentVersion));
+    return version;
+}
+
+// Texts are never NULL in the history: an empty one is stored as empty.
+QString text(const QString& value) {
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+// Asks for WAL mode and answers the mode the file is now in.
+QString journalMode(QSqlDatabase& database) {
+    SqlStatement journal(database, QStringLiteral("PRAGMA journal_mode = WAL"));
+    journal.exec();
+    return journal.next() ? journal.value(0).toString() : QString();
+}
+
+} // namespace
+
+QString HistoryStore::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/callerid-test/history.sqlite");
+}
+
+HistoryStore::HistoryStore(const QString& path, Access access)
+    : m_path(path)
+    , m_connectionName(uniqueConnectionName()) {
+    try {
+        openConnection(access);
+        if (access == Access::ReadWrite)
+            prepareForWriting();
+        else
+            prepareForReading();
+    } catch (const EHistoryError& error) {
+        closeConnection();
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+}
+
+HistoryStore::~HistoryStore() {
+    closeConnection();
+}
+
+void HistoryStore::closeConnection() {
+    m_insert.reset();
+    m_database.close();
+    m_database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void HistoryStore::openConnection(Access access) {
+    if (access == Access::ReadWrite) {
+        if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+            refuse(QStringLiteral("cannot create its folder"));
+    } else if (!QFileInfo(m_path).isFile()) {
+        refuse(QStringLiteral("no such file"));
+    }
+    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    if (!m_database.isValid())
+        refuse(QStringLiteral("Qt's SQLite driver is missing"));
+    m_database.setDatabaseName(m_path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    if (access == Access::ReadOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    m_database.setConnectOptions(options);
+    if (!m_database.open())
+        refuse(m_database.lastError().databaseText());
+}
+
+void HistoryStore::prepareForReading() {
+    if (checkedVersion(m_database) == 0)
+        refuse(QStringLiteral("no call history in this file"));
+    // A listing reads the whole file, twice for the table: mapped, its pages are read from the
+    // system's cache in place instead of one system call and one copy each.
+    SqlStatement(m_database, QStringLiteral("PRAGMA mmap_size = %1").arg(MappedBytes)).exec();
+}
+
+void HistoryStore::prepareForWriting() {
+    // WAL lets readers list the file while we write; FULL syncs every commit, so that a call the
+    // window has shown is on the disk before the next event.
+    if (journalMode(m_database) != QLatin1String("wal"))
+        refuse(QStringLiteral("cannot switch to WAL mode"));
+    SqlStatement(m_database, QStringLiteral("PRAGMA synchronous = FULL")).exec();
+
+    // Taking the write lock first finds a file we may not write before any call is lost, and
+    // keeps two programs from bringing the schema forward at once.
+    SqlStatement(m_database, QStringLiteral("BEGIN IMMEDIATE")).exec();
+    try {
+        const int version = checkedVersion(m_database);
+        if (version < schema::CurrentVersion)
+            schema::migrate(m_database, version);
+        SqlStatement(m_database, QStringLiteral("COMMIT")).exec();
+    } catch (const EHistoryError&) {
+        m_database.rollback();
+        throw;
+    }
+    m_insert = std::make_unique<SqlStatement>(
+        m_database,
+        QStringLiteral("INSERT INTO calls (received, received_utc, line, number, date_time, "
+                       "serial, call_number, other_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+}
+
+void HistoryStore::append(const ShownCall& call) {
+    // A single INSERT is its own transaction: committed, and synced, when exec returns.
+    try {
+        m_insert->bind(localTimeWithOffset(call.received))
+            .bind(call.received.toMSecsSinceEpoch())
+            .bind(text(call.line))
+            .bind(text(call.number))
+            .bind(text(call.dateTime))
+            .bind(text(call.deviceId))
+            .bind(call.callNumber)
+            .bind(text(call.otherText))
+            .exec();
+    } catch (const EHistoryError& error) {
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+}
+
+} // namespace history

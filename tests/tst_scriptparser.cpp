@@ -1,7 +1,15 @@
 #include "device/ScriptParser.h"
 #include "platform/Exceptions.h"
 
+#include "fixtures/SpecialFiles.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The scripted device's file format: every verb and escape, and each kind of malformed line.
 class ScriptParserTest : public QObject {
@@ -128,10 +136,115 @@ private slots:
             script::readFile("/nonexistent/session.txt");
             QFAIL("a missing file was read");
         } catch (const EControlError& e) {
-            QCOMPARE(e.message(), "Cannot read the device script /nonexistent/session.txt: No such "
-                                  "file or directory");
+            QCOMPARE(e.message(),
+                     "Cihaz betiği /nonexistent/session.txt okunamıyor: böyle bir dosya yok");
         }
     }
+
+    // Each is refused at once: reading one would wait for a writer, or never end.
+    void notARegularFile_data() { specialfiles::addRows(m_dir.path()); }
+    void notARegularFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        try {
+            script::readFile(file);
+            QFAIL("the file was read");
+        } catch (const EControlError& e) {
+            QCOMPARE(e.message(),
+                     "Cihaz betiği " + QFile::decodeName(file) + " okunamıyor: " + reason);
+        }
+    }
+
+    // The name is opened as the bytes it is, and the message shows it as written.
+    void fileNames_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("percent sign") << QByteArray("a%2b.script") << "a%2b.script";
+        QTest::newRow("Latin-5") << QByteArray("kay\xFDt.script") << "kayıt.script";
+    }
+    void fileNames() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + name;
+        QFile file(QFile::decodeName(path));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QVERIFY(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write("0\tmodel\tCID-4L USB\n100\tring\n");
+        file.close();
+        QString message;
+        try {
+            script::readFile(path);
+        } catch (const EControlError& e) {
+            message = e.message();
+        }
+        // The temporary folder removes its files by name as text, which this one is not.
+        ::unlink(path.constData());
+        QCOMPARE(message, m_dir.path() + '/' + shown + ":2: unknown verb 'ring'");
+    }
+
+    // Every kind of line end gives the same lines, with the same numbers; a CR LF split between
+    // two reads is one line end.
+    void lineEnds_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("lineNumbers");
+        const QByteArray lines[] = {"0\tmodel\tA", "# comment", "5\tserial\tB", "9\tmodel\tC"};
+        const auto joined = [&](const char* end) {
+            QByteArray text;
+            for (const QByteArray& line : lines)
+                text += line + end;
+            return text;
+        };
+        QTest::newRow("LF") << joined("\n") << QList<int>{1, 3, 4};
+        QTest::newRow("CR LF") << joined("\r\n") << QList<int>{1, 3, 4};
+        QTest::newRow("CR") << joined("\r") << QList<int>{1, 3, 4};
+        QTest::newRow("mixed, no end on the last")
+            << lines[0] + "\r" + lines[1] + "\r\n" + lines[2] + "\n" + lines[3]
+            << QList<int>{1, 3, 4};
+        QTest::newRow("CR and blank lines") << joined("\r\r") << QList<int>{1, 5, 7};
+        const QByteArray longComment = '#' + QByteArray(64 * 1024 - 2, 'x');
+        QTest::newRow("CR LF across two reads")
+            << longComment + "\r\n" + joined("\n") << QList<int>{2, 4, 5};
+    }
+    void lineEnds() {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<int>, lineNumbers);
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        QList<int> numbers;
+        for (const ScriptLine& line : script::read(buffer, "s.txt"))
+            numbers << line.lineNumber;
+        QCOMPARE(numbers, lineNumbers);
+    }
+
+    // A line or a file past its bound is refused where it passes it, before it is all read.
+    void bounds_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("line too long") << QByteArray("0\tmodel\tA\n0\tmodel\t0123456789abc\n")
+                                       << "s.txt:2: satır 16 bayttan uzun";
+        QTest::newRow("comment too long")
+            << QByteArray("# 0123456789abcdef\n") << "s.txt:1: satır 16 bayttan uzun";
+        QTest::newRow("endless line") << QByteArray(30, '\0') << "s.txt:1: satır 16 bayttan uzun";
+        QTest::newRow("file too big")
+            << QByteArray("0\tmodel\tA\n0\tmodel\tB\r\n0\tmodel\tC\n0\tmodel\tD\n")
+            << "s.txt:4: betik 36 bayttan büyük";
+    }
+    void bounds() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            script::read(buffer, "s.txt", {16, 36});
+            QFAIL("the script was accepted");
+        } catch (const EControlError& e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 QTEST_GUILESS_MAIN(ScriptParserTest)

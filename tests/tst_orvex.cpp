@@ -69,7 +69,7 @@ private slots:
                                              << "A scripted device needs its file: script:FILE";
         QTest::newRow("script missing")
             << "script:/nonexistent/session.txt" << id << ""
-            << "Cannot read the device script /nonexistent/session.txt: No such file or directory";
+            << "Cihaz betiği /nonexistent/session.txt okunamıyor: böyle bir dosya yok";
         QTest::newRow("script malformed") << "script:BAD" << id << ""
                                           << "BAD:2: unknown verb 'ring'";
     }

@@ -109,7 +109,7 @@ public:
     int lines() const override { return 1; }
     QString model() const override { return QStringLiteral("Line interface"); }
     QString serial() const override { return QStringLiteral("LI-1"); }
-    bool needsPacing() const override { return false; }
+    Pace pace() const override { return Pace::OwnClock; }
     int retryMilliseconds() const override { return 5; }
 
 private:

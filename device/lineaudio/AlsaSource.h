@@ -27,7 +27,7 @@ public:
     int lines() const override { return m_lines; }
     QString model() const override { return m_model; }
     QString serial() const override { return m_serial; }
-    bool needsPacing() const override { return false; }
+    Pace pace() const override { return Pace::OwnClock; }
     // Half the program's poll: a line interface plugged back in is noticed within a poll.
     int retryMilliseconds() const override { return 250; }
 

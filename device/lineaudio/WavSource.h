@@ -19,8 +19,6 @@ namespace lineaudio {
 // bytes, as the setting or the command line gave it.
 class WavSource : public AudioSource {
 public:
-    enum class Pace { RealTime, AsFastAsPossible };
-
     WavSource(QByteArray fileName, Pace pace);
     ~WavSource() override;
 
@@ -31,7 +29,7 @@ public:
     int lines() const override { return m_lines; }
     QString model() const override;
     QString serial() const override;
-    bool needsPacing() const override { return m_pace == Pace::RealTime; }
+    Pace pace() const override { return m_pace; }
     int retryMilliseconds() const override { return m_retryMilliseconds; }
     void setRetryMilliseconds(int milliseconds) { m_retryMilliseconds = milliseconds; }
 

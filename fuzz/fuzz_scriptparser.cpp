@@ -93,7 +93,10 @@ void play(const QList<ScriptLine>& script) {
     require(control.startMonitoring().ok == !startFails, "StartMonitoring disobeys the script");
     if (!script.isEmpty())
         control.clock().advanceTo(script.last().ms);
-    QCoreApplication::processEvents();
+    // Events arrive a slice at a time; each round of posted events delivers one slice.
+    for (int slice = 0; slice <= (callEvents + signalEvents) / CallerIdControl::EventsPerSlice;
+         ++slice)
+        QCoreApplication::sendPostedEvents(&control);
     require(sink.callEvents == (startFails ? 0 : callEvents), "call events lost or made up");
     require(sink.signalEvents == (startFails ? 0 : signalEvents), "signal events lost or made up");
 }

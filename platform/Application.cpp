@@ -1,11 +1,11 @@
 #include "platform/Application.h"
 
 #include "platform/DispatchGuard.h"
+#include "platform/StartupErrorBox.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <cstdio>
@@ -54,7 +54,7 @@ void reportStartupError(const QString& title, const Exception& error) {
     printError(title, error);
     // Under offscreen nobody could see the box, let alone close it.
     if (QGuiApplication::platformName() != u"offscreen")
-        QMessageBox::critical(nullptr, title, error.message());
+        startupErrorBox(title, error.message())->exec();
 }
 
 void destroyInReverseOrder(Windows& windows) {

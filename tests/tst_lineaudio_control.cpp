@@ -251,10 +251,17 @@ private slots:
         QCOMPARE(::rename(QFile::encodeName(aside).constData(), latin5.constData()), 0);
         WavSource source(latin5, WavSource::Pace::AsFastAsPossible);
         const ControlStatus opened = source.open();
+        // As the program meets it: in the setting, which the registry reads as text.
+        qputenv("CALLERID_DEVICE", "wav:" + latin5);
+        const auto control = controls::create(controls::OrvexClassId);
+        qunsetenv("CALLERID_DEVICE");
+        const ControlStatus started = control->startMonitoring();
         // The temporary folder removes its files by name as text, which this one is not.
         ::unlink(latin5.constData());
         QVERIFY2(opened.ok, qPrintable(opened.description));
         QCOMPARE(source.model(), QStringLiteral("kayıt.wav"));
+        QVERIFY2(started.ok, qPrintable(started.description));
+        QCOMPARE(parameter(*control, "devicemodel"), QStringLiteral("kayıt.wav"));
 
         WavSource percent(dir + "a%2b.wav", WavSource::Pace::AsFastAsPossible);
         QCOMPARE(percent.open().description,

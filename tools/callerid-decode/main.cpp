@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
@@ -46,12 +47,15 @@ bool decodeFile(const QByteArray& fileName, bool reportBroken, QTextStream& out,
     decoder.setReportBroken(reportBroken);
     std::vector<int16_t> frames(size_t(BlockFrames) * source.lines());
     bool whole = true;
+    QStringList warnings;
     for (;;) {
         const AudioSource::Read read = source.read(frames.data(), BlockFrames);
-        if (!read.warning.isEmpty()) {
+        // Each warning once a file, however many reads bring it.
+        if (!read.warning.isEmpty() && !warnings.contains(read.warning)) {
+            warnings << read.warning;
             err << read.warning << '\n';
-            whole = false;
         }
+        whole = whole && read.warning.isEmpty();
         if (!read.failure.isEmpty()) {
             err << read.failure << '\n';
             whole = false;

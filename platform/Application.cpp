@@ -2,6 +2,7 @@
 
 #include "platform/DispatchGuard.h"
 #include "platform/StartupErrorBox.h"
+#include "platform/VisibleText.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -46,7 +47,7 @@ private:
 // A terminal, or a test, sees the error on stderr.
 void printError(const QString& title, const Exception& error) {
     std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
-                 error.message().toLocal8Bit().constData());
+                 withVisibleNul(error.message()).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

@@ -1,8 +1,12 @@
 #include "platform/StartupErrorBox.h"
 
+#include "platform/VisibleText.h"
+
 namespace application {
 
-QString startupErrorBoxText(const QString& message) {
+QString startupErrorBoxText(const QString& outsideText) {
+    // The box is read out too.
+    const QString message = withVisibleNul(outsideText);
     qsizetype end = std::min(message.size(), BoxCharacters);
     qsizetype lineBreak = -1;
     for (qsizetype line = 0; line < BoxLines; ++line) {

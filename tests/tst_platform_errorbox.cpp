@@ -15,7 +15,6 @@ private slots:
     void errorBoxShowsPlainText();
 };
 
-
 // The box echoes the device setting and a script's text: markup is shown as written, and what is
 // too long for a box is cut, saying so.
 void StartupErrorBoxTest::errorBoxShowsPlainText_data() {
@@ -33,6 +32,7 @@ void StartupErrorBoxTest::errorBoxShowsPlainText_data() {
     const QString lines = QStringLiteral("satır\n").repeated(1000);
     QTest::newRow("a thousand lines")
         << lines << lines.left(application::BoxLines * 6 - 1) + "…" + cut.arg(lines.size());
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(u'\0') + "b" << QStringLiteral("a\u2400b");
     const QString fits = QStringLiteral("satır\n").repeated(application::BoxLines);
     QTest::newRow("just fits") << fits << fits;
 }

@@ -85,7 +85,7 @@ private slots:
             << "script:/nonexistent/session.txt" << id << ""
             << "Cihaz betiği /nonexistent/session.txt okunamıyor: böyle bir dosya yok";
         QTest::newRow("script malformed") << "script:BAD" << id << ""
-                                          << "BAD:2: unknown verb 'ring'";
+                                          << "BAD:2: bilinmeyen komut 'ring'";
     }
     void creation() {
         QFETCH(QString, device);

@@ -72,7 +72,7 @@ private slots:
     void malformedLine_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("message");
-        const QString notTime = "the time must be a whole number of milliseconds, not '%1'";
+        const QString notTime = "zaman tam sayı milisaniye olmalı, '%1' değil";
         QTest::newRow("time not a number") << "soon\tmodel\tX" << notTime.arg("soon");
         QTest::newRow("negative time") << "-5\tmodel\tX" << notTime.arg("-5");
         QTest::newRow("time with a blank") << " 600\tmodel\tX" << notTime.arg(" 600");
@@ -80,17 +80,17 @@ private slots:
         QTest::newRow("time out of range")
             << "99999999999999999999\tmodel\tX" << notTime.arg("99999999999999999999");
         QTest::newRow("time goes back") << "499\tmodel\tX"
-                                        << "the time 499 is earlier than the line before (500)";
+                                        << "499 zamanı bir önceki satırınkinden (500) önce";
         QTest::newRow("time only") << "600"
-                                   << "a verb must follow the time after a tab";
+                                   << "zamandan sonra bir sekme ve bir komut gelmeli";
         QTest::newRow("blanks for a tab") << "600 model X" << notTime.arg("600 model X");
         QTest::newRow("unknown verb") << "600\tring\t1"
-                                      << "unknown verb 'ring'";
+                                      << "bilinmeyen komut 'ring'";
         QTest::newRow("verb in capitals") << "600\tModel\tX"
-                                          << "unknown verb 'Model'";
+                                          << "bilinmeyen komut 'Model'";
         QTest::newRow("empty verb") << "600\t\tX"
-                                    << "unknown verb ''";
-        const QString count = "'%1' takes %2 argument(s), this line has %3";
+                                    << "bilinmeyen komut ''";
+        const QString count = "'%1' %2 bağımsız değişken alır, bu satırda %3 var";
         QTest::newRow("model without argument") << "600\tmodel" << count.arg("model").arg(1).arg(0);
         QTest::newRow("model with two") << "600\tmodel\tA\tB" << count.arg("model").arg(1).arg(2);
         QTest::newRow("serial without argument")
@@ -105,19 +105,20 @@ private slots:
             << "600\tfail\tstart" << count.arg("fail").arg(2).arg(1);
         QTest::newRow("ok with message") << "600\tok\tstart\tnow" << count.arg("ok").arg(1).arg(2);
         const QString operation =
-            "unknown operation '%1' (devicemodel, serial, start or property201)";
+            "bilinmeyen işlem '%1' (devicemodel, serial, start ya da property201)";
         QTest::newRow("fail unknown operation") << "600\tfail\tstop\tbusy" << operation.arg("stop");
         QTest::newRow("ok unknown operation") << "600\tok\tStart" << operation.arg("Start");
-        QTest::newRow("unknown escape") << "600\tmodel\tA\\qB"
-                                        << "'\\q' is not an escape (\\\\ \\t \\n \\r \\uXXXX)";
+        QTest::newRow("unknown escape")
+            << "600\tmodel\tA\\qB"
+            << "'\\q' bir kaçış dizisi değil (\\\\ \\t \\n \\r \\uXXXX)";
         QTest::newRow("lone backslash") << "600\tmodel\tAB\\"
-                                        << "a lone backslash ends an argument";
+                                        << "bağımsız değişken tek bir ters eğik çizgiyle bitiyor";
         QTest::newRow("short unicode escape") << "600\tmodel\t\\u15F"
-                                              << "'\\u' needs four hexadecimal digits";
+                                              << "'\\u' dört onaltılık basamak ister";
         QTest::newRow("unicode escape not hex") << "600\tmodel\t\\u0G41"
-                                                << "'\\u' needs four hexadecimal digits";
+                                                << "'\\u' dört onaltılık basamak ister";
         QTest::newRow("unicode escape with sign") << "600\tmodel\t\\u+041"
-                                                  << "'\\u' needs four hexadecimal digits";
+                                                  << "'\\u' dört onaltılık basamak ister";
     }
     void malformedLine() {
         QFETCH(QString, line);
@@ -180,7 +181,7 @@ private slots:
         }
         // The temporary folder removes its files by name as text, which this one is not.
         ::unlink(path.constData());
-        QCOMPARE(message, m_dir.path() + '/' + shown + ":2: unknown verb 'ring'");
+        QCOMPARE(message, m_dir.path() + '/' + shown + ":2: bilinmeyen komut 'ring'");
     }
 
     // Every kind of line end gives the same lines, with the same numbers; a CR LF split between

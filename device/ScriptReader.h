@@ -10,7 +10,7 @@ namespace script {
 // by a tool, and a file far beyond these is a mistake (a device, a wrong file) to refuse early.
 struct Bounds {
     qint64 lineBytes = 64 * 1024;
-    qint64 fileBytes = 16 * 1024 * 1024;
+    qint64 fileBytes = 4 * 1024 * 1024;
 };
 
 // Reads a script's lines one at a time, as they come from the device, never holding more than a

@@ -64,8 +64,10 @@ bool ScriptReader::fill() {
     m_buffer.resize(had + ReadBytes);
     const qint64 got = m_device.read(m_buffer.data() + had, ReadBytes);
     m_buffer.resize(had + std::max<qint64>(got, 0));
-    if (got < 0)
+    if (got < 0) {
+        ++m_lineNumber;
         refuse(QStringLiteral("okunamıyor: %1").arg(m_device.errorString()));
+    }
     m_total += got;
     if (m_total > m_bounds.fileBytes) {
         // The line that holds the first byte past the bound.

@@ -4,6 +4,7 @@
 #include "device/lineaudio/DemoRecording.h"
 #include "device/lineaudio/DemoSource.h"
 #include "device/lineaudio/LineAudioControl.h"
+#include "device/lineaudio/LineAudioSchemes.h"
 #include "device/lineaudio/MultiLineDecoder.h"
 #include "device/lineaudio/RecordingComposer.h"
 #include "device/lineaudio/WavSource.h"
@@ -236,10 +237,12 @@ private slots:
     void notARegularFile() {
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);
-        WavSource source(file, WavSource::Pace::RealTime);
-        const ControlStatus opened = source.open();
-        QVERIFY(!opened.ok);
-        QCOMPARE(opened.description, "Kayıt " + QFile::decodeName(file) + " okunamıyor: " + reason);
+        // As the program starts it: StartMonitoring returns, failing.
+        const auto control = makeWavControl(QFile::decodeName(file));
+        const ControlStatus started = control->startMonitoring();
+        QVERIFY(!started.ok);
+        QCOMPARE(started.description,
+                 "Kayıt " + QFile::decodeName(file) + " okunamıyor: " + reason);
     }
 
     // The name is opened as the bytes it is, and messages show it as written.

@@ -38,7 +38,7 @@ bool decodeFile(const QByteArray& fileName, bool reportBroken, QTextStream& out,
     WavSource source(fileName, WavSource::Pace::AsFastAsPossible);
     const ControlStatus opened = source.open();
     if (!opened.ok) {
-        err << opened.description << '\n';
+        err << opened.description << Qt::endl;
         return false;
     }
     MultiLineDecoder decoder(
@@ -53,11 +53,11 @@ bool decodeFile(const QByteArray& fileName, bool reportBroken, QTextStream& out,
         // Each warning once a file, however many reads bring it.
         if (!read.warning.isEmpty() && !warnings.contains(read.warning)) {
             warnings << read.warning;
-            err << read.warning << '\n';
+            err << read.warning << Qt::endl;
         }
         whole = whole && read.warning.isEmpty();
         if (!read.failure.isEmpty()) {
-            err << read.failure << '\n';
+            err << read.failure << Qt::endl;
             whole = false;
         }
         if (!read.failure.isEmpty() || read.ended)

@@ -1,6 +1,7 @@
 #include "device/CallerIdControl.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 
 namespace {
@@ -32,7 +33,11 @@ bool CallerIdControl::event(QEvent* event) {
 }
 
 void CallerIdControl::deliverSlice() {
-    for (int delivered = 0; delivered < EventsPerSlice; ++delivered) {
+    QElapsedTimer slice;
+    slice.start();
+    for (int delivered = 0;
+         delivered < EventsPerSlice && (delivered == 0 || slice.elapsed() < SliceMilliseconds);
+         ++delivered) {
         PendingEvent event;
         {
             std::lock_guard lock(m_pendingMutex);

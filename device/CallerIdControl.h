@@ -67,9 +67,11 @@ public:
 
     void advise(EventSink* sink) { m_sink = sink; }
 
-    // Events raised at one go reach the sink this many at a time, with the event loop (and the
-    // window's painting) running between.
+    // Events raised at one go reach the sink this many at a time at most, and for no longer than
+    // this (one event at least), with the event loop (the window's painting, a screen reader's
+    // questions) running between.
     static constexpr int EventsPerSlice = 50;
+    static constexpr int SliceMilliseconds = 10;
 
 protected:
     bool event(QEvent* event) override;

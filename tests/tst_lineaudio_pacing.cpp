@@ -63,32 +63,38 @@ private slots:
         }
     }
 
-    // Levels come five a second of audio; decoded faster than that, any second of real time
-    // still sees no more than five.
+    // Levels come five a second of audio, as the control counts them (five in any 980 ms): on
+    // time, a block early or late, all pass; decoded faster than that, no more than five pass.
     void fiveLevelsASecondAtMost_data() {
-        QTest::addColumn<int>("everyMs");
-        QTest::addColumn<int>("forMs");
+        QTest::addColumn<QList<int>>("timesMs");
         QTest::addColumn<int>("admitted");
-        QTest::newRow("real time") << 200 << 2000 << 10;
-        QTest::newRow("a burst") << 0 << 1000 << 5;
-        QTest::newRow("twenty times real time") << 10 << 3000 << 15;
+        QList<int> onTime, jittered, burst, fast;
+        for (int i = 0; i < 10; ++i) {
+            onTime << i * 200;
+            jittered << i * 200 + (i % 2 ? 15 : -5);
+        }
+        for (int i = 0; i < 50; ++i)
+            burst << 0;
+        for (int ms = 0; ms < 3000; ms += 10)
+            fast << ms;
+        QTest::newRow("real time") << onTime << 10;
+        QTest::newRow("real time, read early and late") << jittered << 10;
+        QTest::newRow("a burst") << burst << 5;
+        QTest::newRow("twenty times real time, three seconds") << fast << 20;
     }
     void fiveLevelsASecondAtMost() {
-        QFETCH(int, everyMs);
-        QFETCH(int, forMs);
+        QFETCH(QList<int>, timesMs);
         QFETCH(int, admitted);
-        RateLimit limit(5, 1s);
+        const auto window = 980ms;
+        RateLimit limit(5, window);
         const Clock::time_point start = Clock::now();
-        std::vector<int> times;
-        for (int ms = 0; ms < forMs; ms += std::max(everyMs, 1)) {
-            const int count = everyMs == 0 ? 50 : 1;
-            for (int i = 0; i < count; ++i)
-                if (limit.admit(start + 1ms * ms))
-                    times.push_back(ms);
-        }
+        QList<int> times;
+        for (const int ms : timesMs)
+            if (limit.admit(start + 1ms * ms))
+                times << ms;
         QCOMPARE(int(times.size()), admitted);
-        for (std::size_t i = 5; i < times.size(); ++i)
-            QVERIFY(times[i] - times[i - 5] >= 1000);
+        for (qsizetype i = 5; i < times.size(); ++i)
+            QVERIFY(times[i] - times[i - 5] >= window.count());
     }
 };
 

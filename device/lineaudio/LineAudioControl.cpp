@@ -17,14 +17,17 @@ namespace {
 constexpr int BlockFrames = SampleRate / 50;
 // OnSignalA always carries eight levels; lines the device does not have report 0.
 constexpr int EventLevels = 8;
-// The device reports its levels five times a second.
+// The device reports its levels five times a second, one every 200 ms of audio. Held to real
+// time, the worker reads its blocks a little early or late, so the second they are counted over
+// is shorter by a block: levels on time all pass, levels that outrun the audio do not.
 constexpr int LevelsPerSecond = 5;
+constexpr auto LevelWindow = std::chrono::milliseconds(1000 - 1000 * BlockFrames / SampleRate);
 
 } // namespace
 
 LineAudioControl::LineAudioControl(std::unique_ptr<AudioSource> source)
     : m_source(std::move(source))
-    , m_levelRate(LevelsPerSecond, std::chrono::seconds(1)) {}
+    , m_levelRate(LevelsPerSecond, LevelWindow) {}
 
 LineAudioControl::~LineAudioControl() {
     {

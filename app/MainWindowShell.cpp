@@ -33,12 +33,14 @@ void TForm1::ApplicationEvents1Exception(QObject*, const Exception& E) {
 void TForm1::Memo2Change(QObject*) {
     // Deleting is itself a change and runs this again, nested. The run already trimming goes on
     // until two lines remain at most, so a message of thousands of rows nests one level deep, not
-    // one level per row (which overflowed the stack), and each step lays out the first rows only.
+    // one level per row (which overflowed the stack). The first lines go in one edit: deleting
+    // them one by one laid out the rest of a long message again for each (a 100 KB message held
+    // the window for half a minute).
     if (m_trimmingPanel)
         return;
     const QScopedValueRollback trimming(m_trimmingPanel, true);
     while (Memo2->hasMoreLinesThan(2))
-        Memo2->deleteLine(0);
+        Memo2->deleteLines(0, Memo2->lineCount() - 2);
 }
 
 void TForm1::restorePanelDefaultText() {

@@ -1,13 +1,56 @@
 #include "device/CallerIdControl.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+namespace {
+
+// Asks the control to deliver its next slice. It is posted at low priority, so that the events
+// already waiting, the window's repaints among them, are handled first.
+const QEvent::Type DeliverSlice = QEvent::Type(QEvent::registerEventType());
+
+void postDeliverSlice(QObject* control) {
+    QCoreApplication::postEvent(control, new QEvent(DeliverSlice), Qt::LowEventPriority);
+}
+
+} // namespace
 
 void CallerIdControl::raiseEvent(int dispId, QStringList args) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, dispId, args = std::move(args)] {
-            if (m_sink)
-                m_sink->invoke(dispId, args);
-        },
-        Qt::QueuedConnection);
+    std::lock_guard lock(m_pendingMutex);
+    m_pending.push_back({dispId, std::move(args)});
+    if (m_deliveryScheduled)
+        return;
+    m_deliveryScheduled = true;
+    postDeliverSlice(this);
+}
+
+bool CallerIdControl::event(QEvent* event) {
+    if (event->type() != DeliverSlice)
+        return QObject::event(event);
+    deliverSlice();
+    return true;
+}
+
+void CallerIdControl::deliverSlice() {
+    QElapsedTimer slice;
+    slice.start();
+    for (int delivered = 0;
+         delivered < EventsPerSlice && (delivered == 0 || slice.elapsed() < SliceMilliseconds);
+         ++delivered) {
+        PendingEvent event;
+        {
+            std::lock_guard lock(m_pendingMutex);
+            if (m_pending.empty()) {
+                m_deliveryScheduled = false;
+                return;
+            }
+            event = std::move(m_pending.front());
+            m_pending.pop_front();
+        }
+        // Looked up for each event: a handler may unbind the sink.
+        if (m_sink)
+            m_sink->invoke(event.dispId, event.args);
+    }
+    postDeliverSlice(this);
 }

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+#include <mutex>
+
 // What the program needs of a caller-ID device control. A control answers two operations and one
 // property with a status, and raises its events by dispatch identifier with text arguments. The
 // host (TOrvex) is the only caller; the program above it never knows which control it talks to.
@@ -64,13 +67,32 @@ public:
 
     void advise(EventSink* sink) { m_sink = sink; }
 
+    // Events raised at one go reach the sink this many at a time at most, and for no longer than
+    // this (one event at least), with the event loop (the window's painting, a screen reader's
+    // questions) running between.
+    static constexpr int EventsPerSlice = 50;
+    static constexpr int SliceMilliseconds = 10;
+
 protected:
+    bool event(QEvent* event) override;
+
     // Safe from any thread: the event travels through the event loop to the thread this control
-    // lives on (the GUI thread) and reaches the sink there.
+    // lives on (the GUI thread) and reaches the sink there, in the order raised. Many at once (a
+    // script's thousands of calls due at one instant) arrive in slices, so that the window stays
+    // responsive and paints as they come.
     void raiseEvent(int dispId, QStringList args);
     // The host's sink, for a control that must deliver an event at once on the GUI thread.
     EventSink* sink() const { return m_sink; }
 
 private:
+    struct PendingEvent {
+        int dispId = 0;
+        QStringList args;
+    };
+    void deliverSlice();
+
     EventSink* m_sink = nullptr;
+    std::mutex m_pendingMutex;
+    std::deque<PendingEvent> m_pending;
+    bool m_deliveryScheduled = false;
 };

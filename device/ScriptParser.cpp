@@ -1,6 +1,10 @@
 #include "device/ScriptParser.h"
 
+#include "device/ScriptReader.h"
 #include "platform/Exceptions.h"
+#include "platform/RegularFile.h"
+
+#include <QBuffer>
 
 #include <QFile>
 
@@ -44,7 +48,7 @@ const VerbForm& verbForm(const QString& name) {
     for (const VerbForm& form : Verbs)
         if (name == QLatin1String(form.name))
             return form;
-    throw LineError{QStringLiteral("unknown verb '%1'").arg(name)};
+    throw LineError{QStringLiteral("bilinmeyen komut '%1'").arg(name)};
 }
 
 ScriptOperation operationNamed(const QString& name) {
@@ -52,7 +56,7 @@ ScriptOperation operationNamed(const QString& name) {
         if (name == QLatin1String(entry.name))
             return entry.operation;
     throw LineError{
-        QStringLiteral("unknown operation '%1' (devicemodel, serial, start or property201)")
+        QStringLiteral("bilinmeyen işlem '%1' (devicemodel, serial, start ya da property201)")
             .arg(name)};
 }
 
@@ -69,8 +73,7 @@ qint64 parseTime(const QString& field) {
     bool ok = false;
     const qint64 ms = digitsOnly ? field.toLongLong(&ok) : 0;
     if (!ok)
-        throw LineError{
-            QStringLiteral("the time must be a whole number of milliseconds, not '%1'").arg(field)};
+        throw LineError{QStringLiteral("zaman tam sayı milisaniye olmalı, '%1' değil").arg(field)};
     return ms;
 }
 
@@ -83,7 +86,7 @@ QString unescape(const QString& field) {
             continue;
         }
         if (++i == field.size())
-            throw LineError{QStringLiteral("a lone backslash ends an argument")};
+            throw LineError{QStringLiteral("bağımsız değişken tek bir ters eğik çizgiyle bitiyor")};
         switch (field[i].unicode()) {
         case u'\\':
             text += u'\\';
@@ -100,14 +103,15 @@ QString unescape(const QString& field) {
         case u'u': {
             const QString hex = field.mid(i + 1, 4);
             if (hex.size() != 4 || !std::all_of(hex.begin(), hex.end(), isHexDigit))
-                throw LineError{QStringLiteral("'\\u' needs four hexadecimal digits")};
+                throw LineError{QStringLiteral("'\\u' dört onaltılık basamak ister")};
             text += QChar(char16_t(hex.toUShort(nullptr, 16)));
             i += 4;
             break;
         }
         default:
             throw LineError{
-                QStringLiteral("'\\%1' is not an escape (\\\\ \\t \\n \\r \\uXXXX)").arg(field[i])};
+                QStringLiteral("'\\%1' bir kaçış dizisi değil (\\\\ \\t \\n \\r \\uXXXX)")
+                    .arg(field[i])};
         }
     }
     return text;
@@ -123,19 +127,17 @@ ScriptLine parseLine(const QString& line, std::optional<qint64> previousMs) {
     ScriptLine parsed;
     parsed.ms = parseTime(fields[0]);
     if (previousMs && parsed.ms < *previousMs)
-        throw LineError{QStringLiteral("the time %1 is earlier than the line before (%2)")
-                            .arg(parsed.ms)
-                            .arg(*previousMs)};
+        throw LineError{QStringLiteral("%1 zamanı bir önceki satırınkinden (%2) önce")
+                            .arg(QString::number(parsed.ms), QString::number(*previousMs))};
     if (fields.size() < 2)
-        throw LineError{QStringLiteral("a verb must follow the time after a tab")};
+        throw LineError{QStringLiteral("zamandan sonra bir sekme ve bir komut gelmeli")};
     const VerbForm& form = verbForm(fields[1]);
     parsed.verb = form.verb;
     const qsizetype found = fields.size() - 2;
     if (found != form.argumentCount)
-        throw LineError{QStringLiteral("'%1' takes %2 argument(s), this line has %3")
-                            .arg(fields[1])
-                            .arg(form.argumentCount)
-                            .arg(found)};
+        throw LineError{
+            QStringLiteral("'%1' %2 bağımsız değişken alır, bu satırda %3 var")
+                .arg(fields[1], QString::number(form.argumentCount), QString::number(found))};
     for (qsizetype i = 2; i < fields.size(); ++i)
         parsed.args << unescape(fields[i]);
     if (form.verb == ScriptVerb::Fail || form.verb == ScriptVerb::Ok)
@@ -145,36 +147,43 @@ ScriptLine parseLine(const QString& line, std::optional<qint64> previousMs) {
 
 } // namespace
 
-QList<ScriptLine> parse(const QString& text, const QString& fileName) {
+QList<ScriptLine> read(QIODevice& device, const QString& fileName, Bounds bounds) {
     QList<ScriptLine> script;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        QString line = lines[index];
-        // A file written with CR LF line ends reads the same.
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    ScriptReader reader(device, fileName, bounds);
+    for (QByteArray bytes; reader.next(bytes);) {
+        const QString line = QString::fromUtf8(bytes);
         if (isSkipped(line))
             continue;
-        const int lineNumber = int(index + 1);
         try {
             ScriptLine parsed = parseLine(
                 line, script.isEmpty() ? std::nullopt : std::optional<qint64>(script.last().ms));
-            parsed.lineNumber = lineNumber;
+            parsed.lineNumber = reader.lineNumber();
             script << parsed;
         } catch (const LineError& error) {
             throw EControlError(
-                QStringLiteral("%1:%2: %3").arg(fileName).arg(lineNumber).arg(error.what));
+                QStringLiteral("%1:%2: %3")
+                    .arg(fileName, QString::number(reader.lineNumber()), error.what));
         }
     }
     return script;
 }
 
-QList<ScriptLine> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+QList<ScriptLine> parse(const QString& text, const QString& fileName) {
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return read(buffer, fileName);
+}
+
+QList<ScriptLine> readFile(const QByteArray& fileName) {
+    const QString name = regularfile::displayName(fileName);
+    regularfile::Opened opened = regularfile::openForReading(fileName);
+    if (!opened.failure.isEmpty())
         throw EControlError(
-            QStringLiteral("Cannot read the device script %1: %2").arg(path, file.errorString()));
-    return parse(QString::fromUtf8(file.readAll()), path);
+            QStringLiteral("Cihaz betiği %1 okunamıyor: %2").arg(name, opened.failure));
+    QFile file;
+    file.open(opened.file.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    return read(file, name);
 }
 
 } // namespace script

@@ -1,5 +1,7 @@
 #include "device/ScriptedControl.h"
 
+#include "device/DeviceSetting.h"
+
 namespace {
 
 bool isFailOrOk(const ScriptLine& line) {
@@ -19,7 +21,7 @@ ScriptedControl::ScriptedControl(QList<ScriptLine> script)
 }
 
 std::unique_ptr<ScriptedControl> ScriptedControl::fromFile(const QString& path) {
-    return std::make_unique<ScriptedControl>(script::readFile(path));
+    return std::make_unique<ScriptedControl>(script::readFile(devicesetting::fileName(path)));
 }
 
 ControlStatus ScriptedControl::putProperty201(bool) {

@@ -20,7 +20,8 @@ class ScriptedControl : public CallerIdControl, private SessionTimeline {
     Q_OBJECT
 public:
     explicit ScriptedControl(QList<ScriptLine> script);
-    // Throws EControlError when the file cannot be read or is malformed.
+    // The script file that CALLERID_DEVICE=script:FILE names (path is that FILE). Throws
+    // EControlError when the file cannot be read or is malformed.
     static std::unique_ptr<ScriptedControl> fromFile(const QString& path);
 
     ControlStatus putProperty201(bool value) override;

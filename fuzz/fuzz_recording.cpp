@@ -22,12 +22,12 @@ constexpr int64_t MostFrames = 30 * lineaudio::SampleRate;
 constexpr int FramesPerRead = 256;
 
 // The input as a file with a path, in memory.
-QString asFile(const std::uint8_t* data, std::size_t size) {
+QByteArray asFile(const std::uint8_t* data, std::size_t size) {
     static const int fd = memfd_create("fuzz-recording", 0);
     require(fd >= 0, "no memory file");
     require(ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size),
             "cannot write the memory file");
-    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+    return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
 } // namespace

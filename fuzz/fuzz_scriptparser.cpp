@@ -1,7 +1,8 @@
-// The scripted device's parser fed arbitrary bytes as a script file, and every script it accepts
-// played to its end by the scripted control on a manual clock. A refusal names the file and a
-// line that exists; an accepted script keeps its timeline in order, gives each verb its number of
-// arguments, and raises exactly one event for each call and signal line once monitoring runs.
+// The scripted device's reader and parser fed arbitrary bytes as a script file, a few bytes a read
+// and within small bounds, and every script it accepts played to its end by the scripted control
+// on a manual clock. A refusal names the file and a line that exists; an accepted script keeps its
+// timeline in order, gives each verb its number of arguments, and raises exactly one event for each
+// call and signal line once monitoring runs.
 #include "Require.h"
 
 #include "device/ScriptParser.h"
@@ -10,11 +11,39 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
 const QString FileName = QStringLiteral("fuzz.txt");
+// Small, so that inputs reach them.
+constexpr script::Bounds Bounds{200, 4000};
+
+// Hands out its bytes a few at a time, as a pipe or a slow disk may: line ends fall across reads.
+class TrickleDevice : public QIODevice {
+public:
+    TrickleDevice(QByteArray bytes, qint64 step)
+        : m_bytes(std::move(bytes))
+        , m_step(step) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 size = std::min({maxSize, m_step, qint64(m_bytes.size() - m_next)});
+        std::copy_n(m_bytes.constData() + m_next, size, data);
+        m_next += size;
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_step;
+    qsizetype m_next = 0;
+};
 
 int argumentCount(ScriptVerb verb) {
     switch (verb) {
@@ -64,7 +93,10 @@ void play(const QList<ScriptLine>& script) {
     require(control.startMonitoring().ok == !startFails, "StartMonitoring disobeys the script");
     if (!script.isEmpty())
         control.clock().advanceTo(script.last().ms);
-    QCoreApplication::processEvents();
+    // Events arrive a slice at a time; each round of posted events delivers one slice.
+    for (int slice = 0; slice <= (callEvents + signalEvents) / CallerIdControl::EventsPerSlice;
+         ++slice)
+        QCoreApplication::sendPostedEvents(&control);
     require(sink.callEvents == (startFails ? 0 : callEvents), "call events lost or made up");
     require(sink.signalEvents == (startFails ? 0 : signalEvents), "signal events lost or made up");
 }
@@ -77,10 +109,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    TrickleDevice device(bytes, 1 + qint64(size % 7));
     QList<ScriptLine> script;
     try {
-        script = script::parse(text, FileName);
+        script = script::read(device, FileName, Bounds);
     } catch (const EControlError& error) {
         // Read without a regular expression: the message quotes the script, which may hold lone
         // surrogates (from \u escapes), and on such a text a match always fails.
@@ -92,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a refusal that does not say where");
         bool isNumber = false;
         const int line = message.mid(digits, colon - digits).toInt(&isNumber);
-        require(isNumber && line >= 1 && line <= text.count(u'\n') + 1,
+        require(isNumber && line >= 1 && line <= bytes.count('\n') + bytes.count('\r') + 1,
                 "a refusal names no line of the file");
         return 0;
     }

@@ -1,11 +1,12 @@
 #include "platform/Application.h"
 
 #include "platform/DispatchGuard.h"
+#include "platform/StartupErrorBox.h"
+#include "platform/VisibleText.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <cstdio>
@@ -46,7 +47,7 @@ private:
 // A terminal, or a test, sees the error on stderr.
 void printError(const QString& title, const Exception& error) {
     std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
-                 error.message().toLocal8Bit().constData());
+                 withVisibleNul(error.message()).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -54,7 +55,7 @@ void reportStartupError(const QString& title, const Exception& error) {
     printError(title, error);
     // Under offscreen nobody could see the box, let alone close it.
     if (QGuiApplication::platformName() != u"offscreen")
-        QMessageBox::critical(nullptr, title, error.message());
+        startupErrorBox(title, error.message())->exec();
 }
 
 void destroyInReverseOrder(Windows& windows) {

@@ -15,8 +15,9 @@ using Windows = std::vector<std::unique_ptr<QWidget>>;
 // Runs the program: creates the application object, sets its title, calls createWindows (which
 // builds every window, the main window first, and hands them over), shows the main window, runs the
 // message loop until the main window is closed (whatever other windows are open), destroys the
-// windows and returns 0. An error thrown by createWindows is shown in an error box (not under the
-// offscreen platform, where nobody could close it), printed on stderr, and gives exit code 1.
+// windows and returns 0. An error thrown by createWindows is shown in an error box (plain text, cut
+// to what a box can show; not under the offscreen platform, where nobody could close it), printed
+// whole on stderr, and gives exit code 1.
 int run(int& argc, char** argv, const QString& title,
         const std::function<Windows()>& createWindows);
 

@@ -1,6 +1,7 @@
 #include "platform/TLabelAccessible.h"
 
 #include "platform/TLabel.h"
+#include "platform/VisibleText.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ QString TLabelAccessible::text(QAccessible::Text t) const {
         return QAccessibleWidget::text(t);
     const auto* label = static_cast<const TLabel*>(widget());
     const QString name = label->accessibleName();
-    const QString caption = label->caption();
+    const QString caption = withVisibleNul(label->caption());
     if (caption.isEmpty())
         return name;
     if (name.isEmpty() || caption.startsWith(name))

@@ -59,21 +59,22 @@ bool TMemo::hasMoreLinesThan(int count) const {
     return lines > count;
 }
 
-void TMemo::deleteLine(int index) {
-    if (index < 0)
+void TMemo::deleteLines(int index, int count) {
+    if (index < 0 || count < 1)
         return;
-    // The row and where the next one starts: nothing below them needs laying out.
-    const std::vector<Row> rows = displayedRows(std::size_t(index) + 2);
-    if (index >= static_cast<int>(rows.size()))
+    // The rows and where the next one starts: nothing below them needs laying out.
+    const std::size_t last = std::size_t(index) + std::size_t(count);
+    const std::vector<Row> rows = displayedRows(last + 1);
+    if (std::size_t(index) >= rows.size())
         return;
     // A row goes up to where the next one starts: an unwrapped line takes its line break along,
     // the first row of a wrapped line leaves the rest of that line in place.
-    const Row& row = rows[index];
-    const int end = index + 1 < static_cast<int>(rows.size()) ? rows[index + 1].position
-                                                              : row.position + row.length;
-    if (end == row.position)
+    const int start = rows[index].position;
+    const int end =
+        last < rows.size() ? rows[last].position : rows.back().position + rows.back().length;
+    if (end == start)
         return;
-    removeText(row.position, end);
+    removeText(start, end);
     changed();
 }
 

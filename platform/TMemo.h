@@ -25,7 +25,11 @@ public:
     // lineCount() > count, laying out only the first rows: for a caller that trims a long text
     // row by row and would otherwise lay all of it out again at every step.
     bool hasMoreLinesThan(int count) const;
-    void deleteLine(int index);
+    void deleteLine(int index) { deleteLines(index, 1); }
+    // Deletes count displayed rows from index in one edit, as deleteLine would one by one, and
+    // runs OnChange once: a long message that wraps into thousands of rows is not laid out again
+    // for each.
+    void deleteLines(int index, int count);
     // Appends a line as the new last line, followed by a line break.
     void appendLine(const QString& line);
 

@@ -92,6 +92,15 @@ private slots:
         QCOMPARE(announcedName(form.Label25), QStringLiteral("Seri no"));
     }
 
+    // A NUL in the device's text would end the name on the screen reader's bus; the reader
+    // hears all of it, the NUL as its symbol.
+    void aNulInDeviceTextIsAnnouncedWhole() {
+        TForm1& form = m_fixture->form();
+        m_fixture->device().setModel(QStringLiteral("CID") + QChar(u'\0') + QStringLiteral("4L"));
+        m_fixture->tick();
+        QCOMPARE(announcedName(form.Label24), QStringLiteral("Cihaz modeli: CID\u24004L"));
+    }
+
 private:
     std::unique_ptr<MainWindowFixture> m_fixture;
 };

@@ -287,6 +287,26 @@ private slots:
         QCOMPARE(deepest, 2);
     }
 
+    // A message of 100 KB wraps into more than a thousand rows. The trimming deleted them one by
+    // one, and each deletion laid out the rest of the message again: half a minute of the GUI
+    // thread. Now the rows go in as few edits as it takes, whatever their number.
+    void longMessageTrimmedInOneEdit_data() {
+        QTest::addColumn<QString>("level");
+        QTest::newRow("one long line") << QStringLiteral("ab ").repeated(34000);
+        QTest::newRow("thousands of lines") << QStringLiteral("7\n").repeated(5000);
+    }
+    void longMessageTrimmedInOneEdit() {
+        QFETCH(QString, level);
+        TForm1& form = m_fixture->form();
+        int deletions = 0;
+        connect(form.Memo2->document(), &QTextDocument::contentsChange, this,
+                [&](int, int removed, int) { deletions += removed > 0; });
+        m_fixture->deliverSignal({level, "1", "1", "1", "0", "0", "0", "0"});
+        QCOMPARE(form.Memo2->lineCount(), 2);
+        QVERIFY(form.Memo2->text().endsWith(QStringLiteral("' is not a valid integer value\r\n")));
+        QVERIFY2(deletions <= 2, qPrintable(QString::number(deletions)));
+    }
+
     void meterDrawsOutOfRangeValues() {
         TForm1& form = m_fixture->form();
         m_fixture->deliverSignal({"12", "12", "12", "12", "0", "0", "0", "0"});

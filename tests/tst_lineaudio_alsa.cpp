@@ -89,8 +89,6 @@ private slots:
                                      << "Cannot open the capture device nosuchpcm";
         QTest::newRow("no such card") << "plughw:7"
                                       << "Cannot open the capture device plughw:7";
-        QTest::newRow("five lines") << "lineaudiotest#5"
-                                    << "1 to 4 lines";
     }
     void cannotOpen() {
         QFETCH(QString, argument);

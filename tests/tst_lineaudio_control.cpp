@@ -4,16 +4,20 @@
 #include "device/lineaudio/DemoRecording.h"
 #include "device/lineaudio/DemoSource.h"
 #include "device/lineaudio/LineAudioControl.h"
+#include "device/lineaudio/LineAudioSchemes.h"
 #include "device/lineaudio/MultiLineDecoder.h"
 #include "device/lineaudio/RecordingComposer.h"
 #include "device/lineaudio/WavSource.h"
 #include "fixtures/LineAudioFixtures.h"
+#include "fixtures/SpecialFiles.h"
+#include "platform/Exceptions.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -43,7 +47,8 @@ struct Monitored {
 
 // The control on a recording read as fast as it goes (the program's wav: replays at real pace).
 std::unique_ptr<Monitored> monitor(const QString& path, bool reportBroken = false) {
-    auto source = std::make_unique<WavSource>(path, WavSource::Pace::AsFastAsPossible);
+    auto source =
+        std::make_unique<WavSource>(QFile::encodeName(path), WavSource::Pace::AsFastAsPossible);
     source->setRetryMilliseconds(10);
     auto monitored = std::make_unique<Monitored>();
     monitored->control = std::make_unique<LineAudioControl>(std::move(source));
@@ -105,7 +110,7 @@ public:
     int lines() const override { return 1; }
     QString model() const override { return QStringLiteral("Line interface"); }
     QString serial() const override { return QStringLiteral("LI-1"); }
-    bool needsPacing() const override { return false; }
+    Pace pace() const override { return Pace::OwnClock; }
     int retryMilliseconds() const override { return 5; }
 
 private:
@@ -201,8 +206,9 @@ private slots:
     void cannotReadTheRecording_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::addColumn<QString>("says");
-        QTest::newRow("missing") << QByteArray() << "No such file";
-        QTest::newRow("not a sound file") << QByteArray(4000, 'x') << "Format not recognised";
+        QTest::newRow("missing") << QByteArray() << "okunamıyor: böyle bir dosya yok";
+        QTest::newRow("not a sound file")
+            << QByteArray(4000, 'x') << "okunamıyor: biçimi tanınmıyor, ses kaydı değil";
         QTest::newRow("a header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) << "";
     }
     void cannotReadTheRecording() {
@@ -225,13 +231,130 @@ private slots:
         QCOMPARE(parameter(*monitored->control, "serial"), QString());
     }
 
+    // Refused at once, so that StartMonitoring returns: opening a FIFO would wait for a writer,
+    // and a device or a directory is no recording.
+    void notARegularFile_data() { specialfiles::addRows(m_dir.path()); }
+    void notARegularFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        // As the program starts it: StartMonitoring returns, failing.
+        const auto control = makeWavControl(QFile::decodeName(file));
+        const ControlStatus started = control->startMonitoring();
+        QVERIFY(!started.ok);
+        QCOMPARE(started.description,
+                 "Kayıt " + QFile::decodeName(file) + " okunamıyor: " + reason);
+    }
+
+    // The name is opened as the bytes it is, and messages show it as written.
+    void fileNames() {
+        const QByteArray dir = QFile::encodeName(m_dir.path()) + '/';
+        const QByteArray latin5 = dir + "kay\xFDt.wav";
+        const QString aside = path(QStringLiteral("aside.wav"));
+        QVERIFY(writeRecording(aside, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        QCOMPARE(::rename(QFile::encodeName(aside).constData(), latin5.constData()), 0);
+        WavSource source(latin5, WavSource::Pace::AsFastAsPossible);
+        const ControlStatus opened = source.open();
+        // As the program meets it: in the setting, which the registry reads as text.
+        qputenv("CALLERID_DEVICE", "wav:" + latin5);
+        const auto control = controls::create(controls::OrvexClassId);
+        qunsetenv("CALLERID_DEVICE");
+        const ControlStatus started = control->startMonitoring();
+        // The temporary folder removes its files by name as text, which this one is not.
+        ::unlink(latin5.constData());
+        QVERIFY2(opened.ok, qPrintable(opened.description));
+        QCOMPARE(source.model(), QStringLiteral("kayıt.wav"));
+        QVERIFY2(started.ok, qPrintable(started.description));
+        QCOMPARE(parameter(*control, "devicemodel"), QStringLiteral("kayıt.wav"));
+
+        WavSource percent(dir + "a%2b.wav", WavSource::Pace::AsFastAsPossible);
+        QCOMPARE(percent.open().description,
+                 "Kayıt " + path("a%2b.wav") + " okunamıyor: böyle bir dosya yok");
+    }
+
+    // What a streaming recorder writes before it finishes: lengths it cannot know yet.
+    void aStreamingHeaderIsNoCutShortRecording_data() {
+        QTest::addColumn<quint32>("length");
+        QTest::newRow("0xFFFFFFFF") << quint32(0xFFFFFFFF);
+        QTest::newRow("0x7FFFFFFF") << quint32(0x7FFFFFFF);
+    }
+    void aStreamingHeaderIsNoCutShortRecording() {
+        QFETCH(quint32, length);
+        const QString file = path(QStringLiteral("streaming.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        QFile wav(file);
+        QVERIFY(wav.open(QIODevice::ReadWrite));
+        const char bytes[] = {char(length), char(length >> 8), char(length >> 16),
+                              char(length >> 24)};
+        for (const qint64 offset : {4, 40}) { // the RIFF and the data chunk's lengths
+            QVERIFY(wav.seek(offset));
+            QCOMPARE(wav.write(bytes, 4), 4);
+        }
+        wav.close();
+        auto monitored = monitor(file);
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
+        QString model;
+        const ControlStatus status = monitored->control->getParameter("devicemodel", model);
+        QVERIFY2(status.ok, qPrintable(status.description));
+    }
+
+    // A recording that another program cuts while it plays ends early; that is told.
+    void aRecordingCutWhileItPlays() {
+        const QString file = path(QStringLiteral("shrinking.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        WavSource source(QFile::encodeName(file), WavSource::Pace::AsFastAsPossible);
+        QVERIFY(source.open().ok);
+        std::vector<int16_t> frames(800);
+        QCOMPARE(source.read(frames.data(), 800).frames, 800);
+        QVERIFY(QFile::resize(file, 44 + 2 * 8000));
+        QStringList warnings;
+        for (AudioSource::Read read; !read.ended;) {
+            read = source.read(frames.data(), 800);
+            QVERIFY(read.failure.isEmpty());
+            if (!read.warning.isEmpty())
+                warnings << read.warning;
+        }
+        QCOMPARE(warnings, QStringList{"Kayıt " + file + " yarıda kesilmiş"});
+    }
+
+    // Settings the line-audio schemes cannot take are refused when the control is made, saying
+    // what is wrong.
+    void refusedSettings_data() {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wav without a file")
+            << QByteArray("wav:") << "Kayıt cihazı bir dosya ister: wav:DOSYA";
+        QTest::newRow("alsa without a PCM")
+            << QByteArray("alsa:") << "Ses kartı cihazı bir PCM adı ister: alsa:PCM";
+        const QString lines = "Hat sayısı 1 ile 4 arası bir sayı olmalı: %1";
+        QTest::newRow("no lines") << QByteArray("alsa:null#0") << lines.arg("alsa:null#0");
+        QTest::newRow("five lines") << QByteArray("alsa:null#5") << lines.arg("alsa:null#5");
+        QTest::newRow("lines not a number")
+            << QByteArray("alsa:null#abc") << lines.arg("alsa:null#abc");
+        QTest::newRow("lines left out") << QByteArray("alsa:null#") << lines.arg("alsa:null#");
+        QTest::newRow("demo with more")
+            << QByteArray("demo:extra")
+            << "Demo cihazı başka bir şey almaz: demo:extra yerine demo";
+    }
+    void refusedSettings() {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, message);
+        qputenv("CALLERID_DEVICE", setting);
+        try {
+            controls::create(controls::OrvexClassId);
+            QFAIL("the setting was taken");
+        } catch (const EControlError& e) {
+            QCOMPARE(e.message(), message);
+        }
+        qunsetenv("CALLERID_DEVICE");
+    }
+
     void tooManyChannels() {
         const QString file = path(QStringLiteral("six.wav"));
         QVERIFY(writeRecording(file, std::vector<int16_t>(6 * 800), 6,
                                SF_FORMAT_WAV | SF_FORMAT_PCM_16));
         auto monitored = monitor(file);
         QVERIFY(!monitored->started.ok);
-        QVERIFY(monitored->started.description.contains(QStringLiteral("6 channels")));
+        QVERIFY(monitored->started.description.contains(QStringLiteral("6 kanalı var")));
     }
 
     void sampleRateOutOfReach_data() {
@@ -255,7 +378,7 @@ private slots:
         auto monitored = monitor(file);
         QVERIFY(!monitored->started.ok);
         QVERIFY2(monitored->started.description.contains(
-                     QStringLiteral("sample rate of %1 Hz").arg(sampleRate)),
+                     QStringLiteral("örnekleme hızı %1 Hz").arg(sampleRate)),
                  qPrintable(monitored->started.description));
     }
 
@@ -290,7 +413,7 @@ private slots:
         QString model;
         const ControlStatus status = monitored->control->getParameter("devicemodel", model);
         QVERIFY(!status.ok);
-        QVERIFY(status.description.contains(QStringLiteral("cut short")));
+        QVERIFY(status.description.contains(QStringLiteral("yarıda kesilmiş")));
         QCOMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("cut.wav"));
     }
 
@@ -337,7 +460,7 @@ private slots:
         QString model;
         const ControlStatus status = monitored->control->getParameter("devicemodel", model);
         QVERIFY(!status.ok);
-        QVERIFY(status.description.contains(QStringLiteral("invalid samples")));
+        QVERIFY(status.description.contains(QStringLiteral("geçersiz örnekler")));
         QCOMPARE(parameter(*monitored->control, "devicemodel"), QStringLiteral("nan.wav"));
     }
 
@@ -382,7 +505,8 @@ private slots:
         const QString file = path(QStringLiteral("long.wav"));
         RecordingComposer recording(2, 30);
         QVERIFY(writeRecording(file, recording.interleaved(), 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-        LineAudioControl control(std::make_unique<WavSource>(file, WavSource::Pace::RealTime));
+        LineAudioControl control(
+            std::make_unique<WavSource>(QFile::encodeName(file), WavSource::Pace::RealTime));
         QCOMPARE(parameter(control, "devicemodel"), QString());
         QVERIFY(control.startMonitoring().ok);
         QVERIFY(control.startMonitoring().ok);

@@ -8,7 +8,21 @@
 #include <QTest>
 #include <QThread>
 
+#include <QWidget>
+
 #include <thread>
+
+namespace {
+
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+} // namespace
 
 // The host of the control: creation by CALLERID_DEVICE, forwarding, failing statuses, the stored
 // state, and the delivery of events by dispatch identifier.
@@ -71,9 +85,9 @@ private slots:
                                              << "A scripted device needs its file: script:FILE";
         QTest::newRow("script missing")
             << "script:/nonexistent/session.txt" << id << ""
-            << "Cannot read the device script /nonexistent/session.txt: No such file or directory";
+            << "Cihaz betiği /nonexistent/session.txt okunamıyor: böyle bir dosya yok";
         QTest::newRow("script malformed") << "script:BAD" << id << ""
-                                          << "BAD:2: unknown verb 'ring'";
+                                          << "BAD:2: bilinmeyen komut 'ring'";
     }
     void creation() {
         QFETCH(QString, device);
@@ -306,6 +320,35 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(seen, (QStringList{"begin 209 first", "end 209", "begin 210 second", "end 210",
                                     "begin 209 third", "end 209"}));
+    }
+
+    // Thousands of calls due at one instant: they arrive in order, a slice at a time, and the
+    // window paints between slices instead of freezing until the last.
+    void aBurstArrivesInSlicesWithPaintingBetween() {
+        PaintCounter window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto host = createHost();
+        QList<int> numbers;
+        QList<int> paintsSeen;
+        host->bindEvent(DispId::OnCallerID, [&](QObject*, const QStringList& args) {
+            numbers << args[0].toInt();
+            paintsSeen << window.paints;
+            window.update();
+        });
+        const int burst = 10 * CallerIdControl::EventsPerSlice;
+        for (int i = 0; i < burst; ++i)
+            TestControl::current()->raise(DispId::OnCallerID, {QString::number(i)});
+        QCoreApplication::processEvents();
+        QVERIFY(!numbers.isEmpty());
+        QVERIFY(numbers.size() < burst);
+        QTRY_COMPARE(numbers.size(), burst);
+        for (int i = 0; i < burst; ++i)
+            QCOMPARE(numbers[i], i);
+        // Each slice saw the paint that the slice before it asked for.
+        for (int i = CallerIdControl::EventsPerSlice; i < burst; ++i)
+            QVERIFY2(paintsSeen[i] > paintsSeen[i - CallerIdControl::EventsPerSlice],
+                     qPrintable(QString::number(i)));
     }
 
     void pendingEventsAreDroppedWithTheHost() {

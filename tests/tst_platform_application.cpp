@@ -52,6 +52,12 @@ void ApplicationTest::startUpFailureExitsWithOne_data() {
         << std::function<void()>([] { throw std::runtime_error("script.txt:3: unknown verb"); })
         << "script.txt:3: unknown verb";
     QTest::newRow("anything else") << std::function<void()>([] { throw 7; }) << "Unknown error";
+    QTest::newRow("a NUL, whole on stderr") << std::function<void()>([] {
+        throw EControlError(QStringLiteral("s.txt:1: unknown verb 'a") + QChar(u'\0') + "b'");
+    }) << "s.txt:1: unknown verb 'a\u2400b'";
+    const QString megabyte = QStringLiteral("0\tmodel\t") + QString(1 << 20, u'x');
+    QTest::newRow("a megabyte, whole on stderr")
+        << std::function<void()>([megabyte] { throw EControlError(megabyte); }) << megabyte;
 }
 
 void ApplicationTest::startUpFailureExitsWithOne() {

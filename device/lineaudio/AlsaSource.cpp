@@ -26,26 +26,17 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace
 
-AlsaSource::AlsaSource(const QString& argument)
-    : m_pcm(nullptr, &snd_pcm_close) {
-    const qsizetype hash = argument.lastIndexOf(u'#');
-    bool ok = false;
-    const int lines = hash < 0 ? 0 : argument.mid(hash + 1).toInt(&ok);
-    m_pcmName = ok ? argument.left(hash) : argument;
-    m_requestedLines = ok ? lines : 0;
-    m_model = m_pcmName;
-}
+AlsaSource::AlsaSource(QString pcmName, int lines)
+    : m_pcmName(std::move(pcmName))
+    , m_requestedLines(lines)
+    , m_pcm(nullptr, &snd_pcm_close)
+    , m_model(m_pcmName) {}
 
 AlsaSource::~AlsaSource() = default;
 
 ControlStatus AlsaSource::open() {
     close();
     snd_lib_error_set_handler(quietAlsa);
-    if (m_requestedLines < 0 || m_requestedLines > MultiLineDecoder::MaxLines)
-        return ControlStatus::failure(QStringLiteral("A line device has 1 to %1 lines: %2#%3")
-                                          .arg(MultiLineDecoder::MaxLines)
-                                          .arg(m_pcmName)
-                                          .arg(m_requestedLines));
     const QByteArray name = m_pcmName.toLocal8Bit();
     snd_pcm_t* pcm = nullptr;
     if (const int error =

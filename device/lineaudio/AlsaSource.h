@@ -12,12 +12,12 @@ namespace lineaudio {
 
 // Live capture from an ALSA PCM, one channel per line, 8 kHz 16-bit (ALSA's plug layer converts
 // where the name asks for it, as plughw: does). A sound card knows how many channels it has; for
-// a PCM without a card behind it, "PCM#LINES" says how many lines it carries (one otherwise).
+// a PCM without a card behind it, lines says how many it carries (one where it is 0).
 // Overruns are recovered on the spot; a card that goes away fails the read, and opening it again
 // succeeds once it is back.
 class AlsaSource : public AudioSource {
 public:
-    explicit AlsaSource(const QString& argument);
+    explicit AlsaSource(QString pcmName, int lines = 0);
     ~AlsaSource() override;
 
     ControlStatus open() override;
@@ -27,7 +27,7 @@ public:
     int lines() const override { return m_lines; }
     QString model() const override { return m_model; }
     QString serial() const override { return m_serial; }
-    bool needsPacing() const override { return false; }
+    Pace pace() const override { return Pace::OwnClock; }
     // Half the program's poll: a line interface plugged back in is noticed within a poll.
     int retryMilliseconds() const override { return 250; }
 

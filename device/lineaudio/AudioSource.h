@@ -13,6 +13,13 @@ namespace lineaudio {
 // monitoring runs.
 class AudioSource {
 public:
+    // How the control holds the source to real time.
+    enum class Pace {
+        RealTime,         // a recording, read no sooner than its audio would arrive
+        OwnClock,         // a capture device, held back only where it runs ahead of real time
+        AsFastAsPossible, // a recording decoded as fast as it reads (the tests, a tool)
+    };
+
     struct Read {
         int frames = 0;
         bool ended = false; // a recording has no more audio
@@ -32,9 +39,7 @@ public:
     // The sound card's or the recording's name.
     virtual QString model() const = 0;
     virtual QString serial() const = 0;
-    // A recording runs as fast as it is read; the control holds it to real time where this is
-    // true. A capture device keeps its own time.
-    virtual bool needsPacing() const = 0;
+    virtual Pace pace() const = 0;
     // How long to wait before opening again after a failure.
     virtual int retryMilliseconds() const = 0;
 };

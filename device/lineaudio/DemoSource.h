@@ -24,7 +24,7 @@ public:
     int lines() const override;
     QString model() const override;
     QString serial() const override;
-    bool needsPacing() const override { return true; }
+    Pace pace() const override { return Pace::RealTime; }
     int retryMilliseconds() const override { return 0; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "device/lineaudio/CallerIdText.h"
 #include "device/lineaudio/MultiLineDecoder.h"
+#include "device/lineaudio/SourcePacer.h"
 
 #include <QDateTime>
 
@@ -16,11 +17,17 @@ namespace {
 constexpr int BlockFrames = SampleRate / 50;
 // OnSignalA always carries eight levels; lines the device does not have report 0.
 constexpr int EventLevels = 8;
+// The device reports its levels five times a second, one every 200 ms of audio. Held to real
+// time, the worker reads its blocks a little early or late, so the second they are counted over
+// is shorter by a block: levels on time all pass, levels that outrun the audio do not.
+constexpr int LevelsPerSecond = 5;
+constexpr auto LevelWindow = std::chrono::milliseconds(1000 - 1000 * BlockFrames / SampleRate);
 
 } // namespace
 
 LineAudioControl::LineAudioControl(std::unique_ptr<AudioSource> source)
-    : m_source(std::move(source)) {}
+    : m_source(std::move(source))
+    , m_levelRate(LevelsPerSecond, LevelWindow) {}
 
 LineAudioControl::~LineAudioControl() {
     {
@@ -101,12 +108,9 @@ void LineAudioControl::decodeUntilFailure() {
 
 void LineAudioControl::decodeFrom(MultiLineDecoder& decoder) {
     std::vector<int16_t> frames(size_t(BlockFrames) * m_source->lines());
-    const auto start = std::chrono::steady_clock::now();
+    SourcePacer pacer(m_source->pace(), SourcePacer::Clock::now());
     while (!stopping()) {
-        // A recording keeps to real time: each block is due when its audio would have arrived.
-        if (m_source->needsPacing() &&
-            !waitUntil(start +
-                       std::chrono::microseconds(decoder.position() * 1000000 / SampleRate)))
+        if (!waitUntil(pacer.dueAt(decoder.position(), SourcePacer::Clock::now())))
             return;
         AudioSource::Read read = m_source->read(frames.data(), BlockFrames);
         if (!read.warning.isEmpty())
@@ -117,7 +121,7 @@ void LineAudioControl::decodeFrom(MultiLineDecoder& decoder) {
         }
         // After a recording's end the lines stay quiet and the device stays present. A source
         // that keeps no time has simply nothing more to say.
-        if (read.ended && !m_source->needsPacing()) {
+        if (read.ended && m_source->pace() != AudioSource::Pace::RealTime) {
             decoder.flush();
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stop; });
@@ -143,6 +147,8 @@ void LineAudioControl::raiseCall(int line, const CallerId& call) {
 }
 
 void LineAudioControl::raiseLevels(const std::vector<int>& levels) {
+    if (!m_levelRate.admit(RateLimit::Clock::now()))
+        return;
     QStringList arguments;
     for (int i = 0; i < EventLevels; ++i)
         arguments << QString::number(i < int(levels.size()) ? levels[i] : 0);

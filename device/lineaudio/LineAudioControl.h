@@ -2,6 +2,7 @@
 
 #include "device/CallerIdControl.h"
 #include "device/lineaudio/AudioSource.h"
+#include "device/lineaudio/RateLimit.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,8 @@ class MultiLineDecoder;
 struct CallerId;
 
 // The caller-ID control on telephone-line audio. A worker thread reads the source, decodes each
-// line and measures its level; calls and levels reach the GUI thread as events. Property 201 true
+// line and measures its level; calls and levels reach the GUI thread as events, the levels never
+// more than five a second. The source is held to real time (see SourcePacer). Property 201 true
 // also reports caller identifications that fail their checksum (a diagnostic); false, what the
 // program puts, reports only sound ones.
 //
@@ -51,6 +53,8 @@ private:
     bool stopping();
 
     std::unique_ptr<AudioSource> m_source;
+    // Used by the worker only.
+    RateLimit m_levelRate;
     std::atomic<bool> m_reportBroken{false};
     std::thread m_worker;
 

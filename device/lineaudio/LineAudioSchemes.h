@@ -9,15 +9,17 @@
 // The line-audio controls as the registry's schemes create them.
 namespace lineaudio {
 
+// Each throws EControlError for a setting it cannot take, saying what it needs.
+
 // wav:FILE: the recording replayed once at its real pace.
 std::unique_ptr<CallerIdControl> makeWavControl(const QString& path);
 
-// alsa:PCM (alsa:plughw:1, say): live capture, one channel per line; alsa:PCM#LINES for a PCM
-// without a sound card behind it.
-std::unique_ptr<CallerIdControl> makeAlsaControl(const QString& pcm);
+// alsa:PCM (alsa:plughw:1, say): live capture, one channel per line; alsa:PCM#LINES, LINES 1 to
+// 4, for a PCM without a sound card behind it.
+std::unique_ptr<CallerIdControl> makeAlsaControl(const QString& argument);
 
-// The four-line demonstration recording, composed as it plays and played in a loop at its real
-// pace.
+// demo: the four-line demonstration recording, composed as it plays and played in a loop at its
+// real pace. It takes no argument.
 std::unique_ptr<CallerIdControl> makeDemoRecordingControl(const QString& argument = {});
 
 } // namespace lineaudio

@@ -9,6 +9,7 @@
 
 #include <samplerate.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,15 @@ constexpr int InputBlock = 1024;
 // libsamplerate converts by a factor of 256 at most either way.
 constexpr int LowestRate = (SampleRate + 255) / 256;
 constexpr int HighestRate = SampleRate * 256;
+// The lengths a streaming recorder puts in its header before it knows the real one.
+constexpr qint64 StreamingLength = 0xFFFFFFFF;
+constexpr qint64 SignedStreamingLength = 0x7FFFFFFF;
 
 } // namespace
 
-WavSource::WavSource(QString path, Pace pace)
-    : m_path(std::move(path))
+WavSource::WavSource(QByteArray fileName, Pace pace)
+    : m_fileName(std::move(fileName))
+    , m_path(regularfile::displayName(m_fileName))
     , m_pace(pace)
     , m_file(nullptr, &sf_close)
     , m_resampler(nullptr, &src_delete) {}
@@ -35,46 +40,50 @@ WavSource::~WavSource() = default;
 
 ControlStatus WavSource::open() {
     close();
+    regularfile::Opened opened = regularfile::openForReading(m_fileName);
+    if (!opened.failure.isEmpty())
+        return refuse(opened.failure);
+    m_descriptor = std::move(opened.file);
     SF_INFO info{};
-    m_file.reset(sf_open(QFile::encodeName(m_path).constData(), SFM_READ, &info));
-    if (!m_file)
-        return ControlStatus::failure(
-            QStringLiteral("Cannot read the recording %1: %2").arg(m_path, sf_strerror(nullptr)));
-    if (info.channels < 1 || info.channels > MultiLineDecoder::MaxLines) {
-        close();
-        return ControlStatus::failure(
-            QStringLiteral("The recording %1 has %2 channels; one channel a line, 1 to %3 lines")
-                .arg(m_path)
-                .arg(info.channels)
-                .arg(MultiLineDecoder::MaxLines));
+    m_file.reset(sf_open_fd(m_descriptor.get(), SFM_READ, &info, SF_FALSE));
+    if (!m_file) {
+        const int error = sf_error(nullptr);
+        return refuse(error == SF_ERR_UNRECOGNISED_FORMAT
+                          ? QStringLiteral("biçimi tanınmıyor, ses kaydı değil")
+                          : QString::fromUtf8(sf_error_number(error)));
     }
-    if (info.samplerate < LowestRate || info.samplerate > HighestRate) {
-        close();
-        return ControlStatus::failure(
-            QStringLiteral("The recording %1 has a sample rate of %2 Hz; it can be %3 to %4 Hz")
-                .arg(m_path)
-                .arg(info.samplerate)
-                .arg(LowestRate)
-                .arg(HighestRate));
-    }
+    if (info.channels < 1 || info.channels > MultiLineDecoder::MaxLines)
+        return refuse(
+            QStringLiteral("%1 kanalı var; her hat bir kanal, 1 ile %2 hat olabilir")
+                .arg(QString::number(info.channels), QString::number(MultiLineDecoder::MaxLines)));
+    if (info.samplerate < LowestRate || info.samplerate > HighestRate)
+        return refuse(QStringLiteral("örnekleme hızı %1 Hz; %2 ile %3 Hz arası olabilir")
+                          .arg(QString::number(info.samplerate), QString::number(LowestRate),
+                               QString::number(HighestRate)));
     m_lines = info.channels;
     m_ratio = double(SampleRate) / info.samplerate;
+    m_size = opened.size;
     if (info.samplerate != SampleRate) {
         int error = 0;
         m_resampler.reset(src_new(SRC_SINC_FASTEST, m_lines, &error));
-        if (!m_resampler) {
-            close();
-            return ControlStatus::failure(
-                QStringLiteral("Cannot resample %1: %2").arg(m_path, src_strerror(error)));
-        }
+        if (!m_resampler)
+            return refuse(QStringLiteral("yeniden örneklenemiyor: %1")
+                              .arg(QString::fromUtf8(src_strerror(error))));
     }
     m_truncationReported = false;
     return ControlStatus::success();
 }
 
+ControlStatus WavSource::refuse(const QString& what) {
+    close();
+    return ControlStatus::failure(QStringLiteral("Kayıt %1 okunamıyor: %2").arg(m_path, what));
+}
+
 void WavSource::close() {
     m_file.reset();
+    m_descriptor = {};
     m_resampler.reset();
+
     m_inputEnded = false;
     m_input.clear();
     m_output.clear();
@@ -91,13 +100,13 @@ QString WavSource::serial() const {
 AudioSource::Read WavSource::read(int16_t* frames, int maxFrames) {
     Read result;
     if (!m_file) {
-        result.failure = QStringLiteral("The recording %1 is not open").arg(m_path);
+        result.failure = QStringLiteral("Kayıt %1 açık değil").arg(m_path);
         return result;
     }
     if (!m_truncationReported) {
         m_truncationReported = true;
         if (headerClaimsMoreThanFile())
-            result.warning = QStringLiteral("The recording %1 is cut short").arg(m_path);
+            result.warning = QStringLiteral("Kayıt %1 yarıda kesilmiş").arg(m_path);
     }
     const size_t wanted = size_t(maxFrames) * m_lines;
     fill(maxFrames, result);
@@ -121,19 +130,16 @@ bool WavSource::fill(int wantedFrames, Read& result) {
             const sf_count_t got = sf_readf_float(m_file.get(), m_input.data() + had, InputBlock);
             m_input.resize(had + size_t(std::max<sf_count_t>(got, 0)) * m_lines);
             if (sf_error(m_file.get()) != SF_ERR_NO_ERROR) {
-                result.failure = QStringLiteral("Cannot read the recording %1: %2")
-                                     .arg(m_path, sf_strerror(m_file.get()));
+                result.failure = QStringLiteral("Kayıt %1 okunamıyor: %2")
+                                     .arg(m_path, QString::fromUtf8(sf_strerror(m_file.get())));
                 return false;
             }
-            if (got <= 0)
+            if (got <= 0) {
                 m_inputEnded = true;
-            for (size_t i = had; i < m_input.size(); ++i) {
-                if (!std::isfinite(m_input[i])) {
-                    m_input[i] = 0;
-                    result.warning =
-                        QStringLiteral("The recording %1 holds invalid samples").arg(m_path);
-                }
+                if (shrankSinceOpened())
+                    result.warning = QStringLiteral("Kayıt %1 yarıda kesilmiş").arg(m_path);
             }
+            checkInputSamples(had, result);
         }
         if (!m_resampler) {
             m_output.insert(m_output.end(), m_input.begin(), m_input.end());
@@ -151,8 +157,8 @@ bool WavSource::fill(int wantedFrames, Read& result) {
         data.end_of_input = m_inputEnded;
         data.src_ratio = m_ratio;
         if (const int error = src_process(m_resampler.get(), &data)) {
-            result.failure =
-                QStringLiteral("Cannot resample %1: %2").arg(m_path, src_strerror(error));
+            result.failure = QStringLiteral("Kayıt %1 yeniden örneklenemiyor: %2")
+                                 .arg(m_path, QString::fromUtf8(src_strerror(error)));
             return false;
         }
         m_input.erase(m_input.begin(), m_input.begin() + data.input_frames_used * m_lines);
@@ -164,10 +170,27 @@ bool WavSource::fill(int wantedFrames, Read& result) {
     return true;
 }
 
+// A file cut while it plays ends early, and only its size tells.
+bool WavSource::shrankSinceOpened() const {
+    struct stat status {};
+    return ::fstat(m_descriptor.get(), &status) == 0 && status.st_size < m_size;
+}
+
+void WavSource::checkInputSamples(size_t from, Read& result) {
+    for (size_t i = from; i < m_input.size(); ++i) {
+        if (!std::isfinite(m_input[i])) {
+            m_input[i] = 0;
+            result.warning = QStringLiteral("Kayıt %1 geçersiz örnekler içeriyor").arg(m_path);
+        }
+    }
+}
+
 // libsndfile reads a cut-short file up to where it ends and notes in its log that a chunk
 // claims more than the file holds ("data : 6400 (should be 2956)"); nothing else tells. Fields
 // inside a chunk get the same remark ("Bytes/sec : 5589 (should be 5588)"), which says nothing
-// about the file's length, so only a line naming a four-character chunk counts.
+// about the file's length, so only a line naming a four-character chunk counts. A recorder that
+// streams writes the largest length a chunk can claim until it finishes (0xFFFFFFFF, or
+// 0x7FFFFFFF); such a file is whole however long it is.
 bool WavSource::headerClaimsMoreThanFile() const {
     char log[4096] = {};
     sf_command(m_file.get(), SFC_GET_LOG_INFO, log, sizeof log);
@@ -177,7 +200,9 @@ bool WavSource::headerClaimsMoreThanFile() const {
     for (QRegularExpressionMatchIterator it = chunkTooLong.globalMatch(QString::fromLatin1(log));
          it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        if (match.captured(1).toLongLong() > match.captured(2).toLongLong())
+        const qint64 claimed = match.captured(1).toLongLong();
+        if (claimed != StreamingLength && claimed != SignedStreamingLength &&
+            claimed > match.captured(2).toLongLong())
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/lineaudio/AudioSource.h"
+#include "platform/RegularFile.h"
 
 #include <QString>
 
@@ -13,12 +14,12 @@ struct SRC_STATE_tag;
 namespace lineaudio {
 
 // A recording in any format libsndfile reads (PCM, A-law, u-law, IMA ADPCM, ...), at any sample
-// rate, resampled to 8 kHz with libsamplerate; one channel per line, one to four lines.
+// rate, resampled to 8 kHz with libsamplerate; one channel per line, one to four lines. Only a
+// regular file is a recording: opening never waits, whatever the name stands for. The file name is
+// bytes, as the setting or the command line gave it.
 class WavSource : public AudioSource {
 public:
-    enum class Pace { RealTime, AsFastAsPossible };
-
-    WavSource(QString path, Pace pace);
+    WavSource(QByteArray fileName, Pace pace);
     ~WavSource() override;
 
     ControlStatus open() override;
@@ -28,24 +29,32 @@ public:
     int lines() const override { return m_lines; }
     QString model() const override;
     QString serial() const override;
-    bool needsPacing() const override { return m_pace == Pace::RealTime; }
+    Pace pace() const override { return m_pace; }
     int retryMilliseconds() const override { return m_retryMilliseconds; }
     void setRetryMilliseconds(int milliseconds) { m_retryMilliseconds = milliseconds; }
 
 private:
     // Reads and resamples into m_output; false at the end of the file.
     bool fill(int wantedFrames, Read& result);
+    ControlStatus refuse(const QString& what);
     bool headerClaimsMoreThanFile() const;
+    bool shrankSinceOpened() const;
+    void checkInputSamples(size_t from, Read& result);
 
+    QByteArray m_fileName;
+    // The name as messages show it.
     QString m_path;
     Pace m_pace;
     int m_retryMilliseconds = 2000;
+    regularfile::Descriptor m_descriptor;
     std::unique_ptr<sf_private_tag, int (*)(sf_private_tag*)> m_file;
     std::unique_ptr<SRC_STATE_tag, SRC_STATE_tag* (*)(SRC_STATE_tag*)> m_resampler;
     int m_lines = 0;
     double m_ratio = 1;
     bool m_inputEnded = false;
     bool m_truncationReported = false;
+    // The file's size when it was opened.
+    qint64 m_size = 0;
     std::vector<float> m_input;
     std::vector<float> m_output;
 };

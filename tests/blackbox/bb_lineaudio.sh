@@ -32,6 +32,17 @@ decoded=$("$build/callerid-decode" "$demo" |
 [ "$decoded" = "$expected" ] || fail "the demonstration recording decoded to:
 $decoded"
 
+# The decoder's command line: --help is no file name, an unknown option and a folder are refused.
+"$build/callerid-decode" --help | grep -q '^Kullanım: callerid-decode' ||
+    fail "callerid-decode --help shows no usage"
+code=0
+"$build/callerid-decode" --nope 2>/dev/null || code=$?
+[ "$code" = 2 ] || fail "callerid-decode --nope exits with $code, not 2"
+code=0
+refusal=$("$build/callerid-decode" "$shots" 2>&1) || code=$?
+[ "$code" = 1 ] && [ "$refusal" = "Kayıt $shots okunamıyor: bir klasör, dosya değil" ] ||
+    fail "callerid-decode on a folder: $code, $refusal"
+
 recording="$shots/lineaudio-calls.wav"
 "$build/make-test-recording" --count 3 --lines 3 --seed 7 "$recording" >"$shots/lineaudio-calls.txt"
 

@@ -1,13 +1,16 @@
 // callerid-decode FILE...: decodes caller identifications from recordings of telephone lines, as
 // fast as it can, and prints one line per caller identification:
 //   FILE <tab> LINE <tab> OFFSET (s) <tab> STANDARD <tab> NUMBER <tab> DATE AND TIME <tab> NAME
-// Exits with 1 where a file cannot be read (or only in part), 2 on wrong usage.
+// Exits with 1 where a file cannot be read (or only in part), 2 on wrong usage. File names are
+// opened as the bytes they are; "--" ends the options.
 #include "device/lineaudio/CallerIdText.h"
 #include "device/lineaudio/MultiLineDecoder.h"
 #include "device/lineaudio/WavSource.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
@@ -30,11 +33,12 @@ void printCall(QTextStream& out, const QString& file, int line, const CallerId& 
 }
 
 // False where the file could not be read, or not to its end.
-bool decodeFile(const QString& file, bool reportBroken, QTextStream& out, QTextStream& err) {
-    WavSource source(file, WavSource::Pace::AsFastAsPossible);
+bool decodeFile(const QByteArray& fileName, bool reportBroken, QTextStream& out, QTextStream& err) {
+    const QString file = regularfile::displayName(fileName);
+    WavSource source(fileName, WavSource::Pace::AsFastAsPossible);
     const ControlStatus opened = source.open();
     if (!opened.ok) {
-        err << opened.description << '\n';
+        err << opened.description << Qt::endl;
         return false;
     }
     MultiLineDecoder decoder(
@@ -43,14 +47,17 @@ bool decodeFile(const QString& file, bool reportBroken, QTextStream& out, QTextS
     decoder.setReportBroken(reportBroken);
     std::vector<int16_t> frames(size_t(BlockFrames) * source.lines());
     bool whole = true;
+    QStringList warnings;
     for (;;) {
         const AudioSource::Read read = source.read(frames.data(), BlockFrames);
-        if (!read.warning.isEmpty()) {
-            err << read.warning << '\n';
-            whole = false;
+        // Each warning once a file, however many reads bring it.
+        if (!read.warning.isEmpty() && !warnings.contains(read.warning)) {
+            warnings << read.warning;
+            err << read.warning << Qt::endl;
         }
+        whole = whole && read.warning.isEmpty();
         if (!read.failure.isEmpty()) {
-            err << read.failure << '\n';
+            err << read.failure << Qt::endl;
             whole = false;
         }
         if (!read.failure.isEmpty() || read.ended)
@@ -61,29 +68,41 @@ bool decodeFile(const QString& file, bool reportBroken, QTextStream& out, QTextS
     return whole;
 }
 
+const char Usage[] =
+    "Kullanım: callerid-decode [--broken] DOSYA...\n"
+    "  Her arayan kimliği için DOSYA, HAT, KONUM (s), STANDART, NUMARA, TARİH VE SAAT, AD\n"
+    "  yazar, sekmeyle ayrılmış. --broken sağlama toplamı tutmayanları da yazar.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList files;
+    QList<QByteArray> files;
     bool reportBroken = false;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == QLatin1String("--broken"))
+        const QByteArray argument = argv[i];
+        if (options && argument == "--")
+            options = false;
+        else if (options && argument == "--broken")
             reportBroken = true;
-        else
+        else if (options && (argument == "--help" || argument == "-h")) {
+            out << QString::fromUtf8(Usage);
+            return 0;
+        } else if (options && argument.startsWith('-') && argument != "-") {
+            err << QStringLiteral("Bilinmeyen seçenek: %1\n").arg(QString::fromLocal8Bit(argument))
+                << QString::fromUtf8(Usage);
+            return 2;
+        } else
             files << argument;
     }
     if (files.isEmpty()) {
-        err << "Usage: callerid-decode [--broken] FILE...\n"
-               "  Prints FILE, LINE, OFFSET (s), STANDARD, NUMBER, DATE AND TIME, NAME for each\n"
-               "  caller identification, tab-separated. --broken also prints those that fail\n"
-               "  their checksum.\n";
+        err << QString::fromUtf8(Usage);
         return 2;
     }
     bool allRead = true;
-    for (const QString& file : files)
+    for (const QByteArray& file : files)
         allRead = decodeFile(file, reportBroken, out, err) && allRead;
     return allRead ? 0 : 1;
 }

@@ -1,17 +1,47 @@
 #include "device/lineaudio/LineDecoder.h"
 
+#include "device/lineaudio/FskToneMeter.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace lineaudio {
 
+namespace {
+
+// The longest FSK message (258 characters of ten bits at 1200 bit/s) lasts 2.15 s; the history
+// holds it until the end of the slice after the one that brought it. A message reaches the
+// arbiter within one slice of its end.
+constexpr int SliceSamples = SampleRate / 8;
+constexpr int HistorySamples = 3 * SampleRate;
+
+} // namespace
+
 LineDecoder::LineDecoder(MessageArbiter::CallSink sink)
-    : m_arbiter(std::move(sink))
-    , m_etsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
-    , m_bell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
+    : m_history(HistorySamples)
+    , m_arbiter(std::move(sink))
+    , m_etsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_unmeasured.push_back(m); })
+    , m_bell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_unmeasured.push_back(m); })
+    , m_spandspEtsi(ClipStandard::EtsiFsk,
+                    [this](const ReceivedMessage& m) { m_unmeasured.push_back(m); })
+    , m_spandspBell(ClipStandard::BellFsk,
+                    [this](const ReceivedMessage& m) { m_unmeasured.push_back(m); })
     , m_dtmf([this](const ReceivedMessage& m) { m_arbiter.offer(m); }) {}
 
 void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
+    for (int done = 0; done < count;) {
+        const int slice = std::min(SliceSamples, count - done);
+        processSlice(samples + done, slice, position + done);
+        done += slice;
+    }
+}
+
+void LineDecoder::flush() {
+    offerHeard(INT64_MAX);
+    m_arbiter.flush();
+}
+
+void LineDecoder::processSlice(const int16_t* samples, int count, int64_t position) {
     m_filtered.resize(count);
     m_filtered16.resize(count);
     for (int i = 0; i < count; ++i) {
@@ -19,10 +49,29 @@ void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
         m_filtered[i] = y;
         m_filtered16[i] = int16_t(std::lrint(std::clamp(y, -32768.0f, 32767.0f)));
     }
+    m_history.append(m_filtered.data(), count, position);
     m_etsi.process(m_filtered.data(), count, position);
     m_bell.process(m_filtered.data(), count, position);
+    m_spandspEtsi.process(m_filtered16.data(), count, position);
+    m_spandspBell.process(m_filtered16.data(), count, position);
     m_dtmf.process(m_filtered16.data(), count, position);
+    offerHeard(position + count);
     m_arbiter.advanceTo(position + count);
+}
+
+void LineDecoder::offerHeard(int64_t heardUntil) {
+    auto heard = std::stable_partition(m_unmeasured.begin(), m_unmeasured.end(),
+                                       [heardUntil](const ReceivedMessage& m) {
+                                           return m.endSample < heardUntil - ToneMeasurementReach;
+                                       });
+    std::for_each(m_unmeasured.begin(), heard, [this](const ReceivedMessage& m) { offer(m); });
+    m_unmeasured.erase(m_unmeasured.begin(), heard);
+}
+
+void LineDecoder::offer(ReceivedMessage message) {
+    if (const std::optional<FskTones> tones = measureFskTones(m_history, message))
+        message.standard = standardOfTones(*tones);
+    m_arbiter.offer(message);
 }
 
 } // namespace lineaudio

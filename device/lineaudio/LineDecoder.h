@@ -2,17 +2,21 @@
 
 #include "device/lineaudio/DtmfClipReceiver.h"
 #include "device/lineaudio/HighPassFilter.h"
+#include "device/lineaudio/LineHistory.h"
 #include "device/lineaudio/MessageArbiter.h"
 #include "device/lineaudio/SoftFskReceiver.h"
+#include "device/lineaudio/SpandspFskReceiver.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace lineaudio {
 
-// Everything that listens to one telephone line: the ETSI (V.23) and Bell 202 FSK receivers and
-// spandsp's DTMF receiver, side by side on the filtered line. Both FSK receivers hear most bursts
-// of either kind; the arbiter makes one caller identification of what they hear in one burst.
+// Everything that listens to one telephone line: our ETSI (V.23) and Bell 202 FSK receivers,
+// spandsp's receivers of both as a second opinion, and spandsp's DTMF receiver, side by side on
+// the filtered line. FSK receivers of either standard hear most bursts of both; a message whose
+// checksum held is named after the tones measured on the line, not after the receiver that read
+// it. The arbiter makes one caller identification of each message that the receivers read.
 class LineDecoder {
 public:
     explicit LineDecoder(MessageArbiter::CallSink sink);
@@ -23,15 +27,24 @@ public:
 
     // position: where samples[0] lies in the line's stream.
     void process(const int16_t* samples, int count, int64_t position);
-    void flush() { m_arbiter.flush(); }
+    void flush();
 
 private:
+    void processSlice(const int16_t* samples, int count, int64_t position);
+    // FSK messages wait until the history holds the line a little past their end.
+    void offerHeard(int64_t heardUntil);
+    void offer(ReceivedMessage message);
+
     HighPassFilter m_filter;
     std::vector<float> m_filtered;
     std::vector<int16_t> m_filtered16;
+    LineHistory m_history;
     MessageArbiter m_arbiter;
+    std::vector<ReceivedMessage> m_unmeasured;
     SoftFskReceiver m_etsi;
     SoftFskReceiver m_bell;
+    SpandspFskReceiver m_spandspEtsi;
+    SpandspFskReceiver m_spandspBell;
     DtmfClipReceiver m_dtmf;
 };
 

@@ -84,6 +84,13 @@ private slots:
         }
         QCOMPARE(numbers, (QStringList{QString::fromStdString(numberOf(1)),
                                        QString::fromStdString(numberOf(2))}));
+        // Sample by sample the receivers offer their readings in another order: the same calls.
+        const auto bySample = decode(timeline.interleaved(), 1, false, 1);
+        QCOMPARE(bySample.calls.size(), decoded.calls.size());
+        for (size_t i = 0; i < decoded.calls.size(); ++i) {
+            QCOMPARE(bySample.calls[i].id.number, decoded.calls[i].id.number);
+            QCOMPARE(bySample.calls[i].id.startSample, decoded.calls[i].id.startSample);
+        }
     }
 
     // After an alerting signal the message comes after marks alone: on hook after the dual-tone

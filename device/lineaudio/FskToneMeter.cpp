@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -11,7 +12,6 @@ namespace lineaudio {
 
 namespace {
 
-constexpr int BitsPerCharacter = 10;
 // How far, in samples, the bits may lie from where the receiver placed them.
 constexpr int MaxShift = int(ToneMeasurementReach) - 2;
 // Samples this close to a bit's edges are left out of the tones' turn: the tone there belongs
@@ -132,7 +132,7 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
 
     // The receiver placed the bits to within a few samples: move them to where they fit best.
     Placement placement{begin, length};
-    double bestFit = -INFINITY;
+    double bestFit = -std::numeric_limits<double>::infinity();
     for (int shift = -MaxShift; shift <= MaxShift; ++shift) {
         const Placement moved{begin + shift, length};
         const double f = fit(mark, space, bits, moved);

@@ -210,6 +210,25 @@ private slots:
         QCOMPARE(reported, QStringList{"111"});
     }
 
+    // The line names the chosen reading's standard; where it cannot tell, the receiver's stands.
+    void namesTheStandardByTheLine() {
+        QList<ClipStandard> standards;
+        std::optional<ClipStandard> told = ClipStandard::BellFsk;
+        QList<int64_t> asked;
+        MessageArbiter arbiter([&](const CallerId& call) { standards << call.standard; },
+                               [&](const ReceivedMessage& m) {
+                                   asked << m.startSample;
+                                   return told;
+                               });
+        arbiter.offer(Reading{"111"}.message());
+        arbiter.advanceTo(SampleRate);
+        told.reset();
+        arbiter.offer(Reading{"222", true, false, 2 * SampleRate}.message());
+        arbiter.flush();
+        QCOMPARE(standards, (QList{ClipStandard::BellFsk, ClipStandard::EtsiFsk}));
+        QCOMPARE(asked, (QList<int64_t>{0, 2 * SampleRate})); // once a message, the chosen one
+    }
+
     void separatesBurstsSecondsApart() {
         int calls = 0;
         MessageArbiter arbiter([&](const CallerId&) { ++calls; });

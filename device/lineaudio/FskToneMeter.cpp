@@ -6,6 +6,7 @@
 #include <complex>
 #include <limits>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace lineaudio {
@@ -46,19 +47,22 @@ std::vector<bool> bitsOf(const ReceivedMessage& message) {
 // any other.
 class MixedLine {
 public:
-    MixedLine(const LineHistory& line, int64_t from, int64_t to, double frequencyHz)
+    MixedLine(const LineHistory& line, int64_t from, int64_t to, int frequencyHz)
         : m_from(from) {
+        // The mixer repeats after this many samples, which keeps its phase exact however far
+        // the stream has run.
+        const int period = SampleRate / std::gcd(SampleRate, frequencyHz);
+        std::vector<std::complex<double>> mixer;
+        for (int n = 0; n < period; ++n)
+            mixer.push_back(std::polar(1.0, -2 * std::numbers::pi * frequencyHz * n / SampleRate));
         m_line.reserve(size_t(to - from + 1));
-        m_mixer.reserve(size_t(to - from + 1));
+        m_mirror.reserve(size_t(to - from + 1));
         m_line.emplace_back();
-        m_mixer.emplace_back();
+        m_mirror.emplace_back();
         for (int64_t n = from; n < to; ++n) {
-            // Whole hertz repeat every second, which keeps the phase exact however far the stream
-            // has run.
-            const double turn =
-                -2 * std::numbers::pi * frequencyHz * double(n % SampleRate) / SampleRate;
-            m_line.push_back(m_line.back() + double(line.at(n)) * std::polar(1.0, turn));
-            m_mixer.push_back(m_mixer.back() + std::polar(1.0, 2 * turn));
+            const std::complex<double> turn = mixer[size_t(n % period)];
+            m_line.push_back(m_line.back() + double(line.at(n)) * turn);
+            m_mirror.push_back(m_mirror.back() + turn * turn);
         }
     }
     // The line mixed down and summed over the samples from `from` up to `to`.
@@ -67,7 +71,7 @@ public:
     // mirror image; over a bit's few samples the image does not sum away, so it is taken out.
     std::complex<double> phasor(int64_t from, int64_t to) const {
         const std::complex<double> z = sum(from, to);
-        const std::complex<double> mirror = between(m_mixer, from, to);
+        const std::complex<double> mirror = between(m_mirror, from, to);
         const double n = double(to - from);
         return (z * n - std::conj(z) * mirror) / (n * n - std::norm(mirror));
     }
@@ -80,7 +84,7 @@ private:
 
     int64_t m_from;
     std::vector<std::complex<double>> m_line;
-    std::vector<std::complex<double>> m_mixer; // the mixer at twice the tone, for the image
+    std::vector<std::complex<double>> m_mirror; // the mixer at twice the tone, for the image
 };
 
 // Bits laid onto the line: bit k runs from begin + k * length on.
@@ -94,7 +98,7 @@ double fit(const MixedLine& mark, const MixedLine& space, const std::vector<bool
            const Placement& placement) {
     double sum = 0;
     auto edge = [&](size_t k) {
-        return std::llround(placement.begin + double(k) * placement.length);
+        return int64_t(std::floor(placement.begin + double(k) * placement.length + 0.5));
     };
     for (size_t k = 0; k < bits.size(); ++k) {
         const int64_t from = edge(k);
@@ -125,8 +129,8 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     const FskModem bell = fskModemFor(ClipStandard::BellFsk);
     // Halfway between the two standards' tones: each standard's tone turns its own way off it,
     // and both fit the bits alike.
-    const double markHz = 0.5 * (etsi.markHz + bell.markHz);
-    const double spaceHz = 0.5 * (etsi.spaceHz + bell.spaceHz);
+    const int markHz = (etsi.markHz + bell.markHz) / 2;
+    const int spaceHz = (etsi.spaceHz + bell.spaceHz) / 2;
     const MixedLine mark(line, from, to, markHz);
     const MixedLine space(line, from, to, spaceHz);
 

@@ -9,9 +9,8 @@ namespace lineaudio {
 
 namespace {
 
-// The longest FSK message (258 characters of ten bits at 1200 bit/s) lasts 2.15 s; the history
-// holds it until the end of the slice after the one that brought it. A message reaches the
-// arbiter within one slice of its end.
+// The longest FSK message (258 characters of ten bits at 1200 bit/s) lasts 2.15 s; the arbiter
+// names a message within 0.65 s of its end, and the line's last slice is in the history by then.
 constexpr int SliceSamples = SampleRate / 8;
 constexpr int HistorySamples = 3 * SampleRate;
 
@@ -19,13 +18,11 @@ constexpr int HistorySamples = 3 * SampleRate;
 
 LineDecoder::LineDecoder(MessageArbiter::CallSink sink)
     : m_history(HistorySamples)
-    , m_arbiter(std::move(sink))
-    , m_etsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_unmeasured.push_back(m); })
-    , m_bell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_unmeasured.push_back(m); })
-    , m_spandspEtsi(ClipStandard::EtsiFsk,
-                    [this](const ReceivedMessage& m) { m_unmeasured.push_back(m); })
-    , m_spandspBell(ClipStandard::BellFsk,
-                    [this](const ReceivedMessage& m) { m_unmeasured.push_back(m); })
+    , m_arbiter(std::move(sink), [this](const ReceivedMessage& m) { return standardOnTheLine(m); })
+    , m_etsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
+    , m_bell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
+    , m_spandspEtsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
+    , m_spandspBell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
     , m_dtmf([this](const ReceivedMessage& m) { m_arbiter.offer(m); }) {}
 
 void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
@@ -34,11 +31,6 @@ void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
         processSlice(samples + done, slice, position + done);
         done += slice;
     }
-}
-
-void LineDecoder::flush() {
-    offerHeard(INT64_MAX);
-    m_arbiter.flush();
 }
 
 void LineDecoder::processSlice(const int16_t* samples, int count, int64_t position) {
@@ -55,23 +47,12 @@ void LineDecoder::processSlice(const int16_t* samples, int count, int64_t positi
     m_spandspEtsi.process(m_filtered16.data(), count, position);
     m_spandspBell.process(m_filtered16.data(), count, position);
     m_dtmf.process(m_filtered16.data(), count, position);
-    offerHeard(position + count);
     m_arbiter.advanceTo(position + count);
 }
 
-void LineDecoder::offerHeard(int64_t heardUntil) {
-    auto heard = std::stable_partition(m_unmeasured.begin(), m_unmeasured.end(),
-                                       [heardUntil](const ReceivedMessage& m) {
-                                           return m.endSample < heardUntil - ToneMeasurementReach;
-                                       });
-    std::for_each(m_unmeasured.begin(), heard, [this](const ReceivedMessage& m) { offer(m); });
-    m_unmeasured.erase(m_unmeasured.begin(), heard);
-}
-
-void LineDecoder::offer(ReceivedMessage message) {
-    if (const std::optional<FskTones> tones = measureFskTones(m_history, message))
-        message.standard = standardOfTones(*tones);
-    m_arbiter.offer(message);
+std::optional<ClipStandard> LineDecoder::standardOnTheLine(const ReceivedMessage& message) const {
+    const std::optional<FskTones> tones = measureFskTones(m_history, message);
+    return tones ? std::optional(standardOfTones(*tones)) : std::nullopt;
 }
 
 } // namespace lineaudio

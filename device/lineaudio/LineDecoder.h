@@ -8,15 +8,16 @@
 #include "device/lineaudio/SpandspFskReceiver.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace lineaudio {
 
 // Everything that listens to one telephone line: our ETSI (V.23) and Bell 202 FSK receivers,
 // spandsp's receivers of both as a second opinion, and spandsp's DTMF receiver, side by side on
-// the filtered line. FSK receivers of either standard hear most bursts of both; a message whose
-// checksum held is named after the tones measured on the line, not after the receiver that read
-// it. The arbiter makes one caller identification of each message that the receivers read.
+// the filtered line. FSK receivers of either standard hear most bursts of both; the arbiter makes
+// one caller identification of each message that the receivers read, and names it after the tones
+// measured on the line, not after the receiver that read it.
 class LineDecoder {
 public:
     explicit LineDecoder(MessageArbiter::CallSink sink);
@@ -27,20 +28,17 @@ public:
 
     // position: where samples[0] lies in the line's stream.
     void process(const int16_t* samples, int count, int64_t position);
-    void flush();
+    void flush() { m_arbiter.flush(); }
 
 private:
     void processSlice(const int16_t* samples, int count, int64_t position);
-    // FSK messages wait until the history holds the line a little past their end.
-    void offerHeard(int64_t heardUntil);
-    void offer(ReceivedMessage message);
+    std::optional<ClipStandard> standardOnTheLine(const ReceivedMessage& message) const;
 
     HighPassFilter m_filter;
     std::vector<float> m_filtered;
     std::vector<int16_t> m_filtered16;
     LineHistory m_history;
     MessageArbiter m_arbiter;
-    std::vector<ReceivedMessage> m_unmeasured;
     SoftFskReceiver m_etsi;
     SoftFskReceiver m_bell;
     SpandspFskReceiver m_spandspEtsi;

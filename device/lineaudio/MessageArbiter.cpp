@@ -30,8 +30,9 @@ bool takenBefore(const ReceivedMessage& a, const ReceivedMessage& b) {
 
 } // namespace
 
-MessageArbiter::MessageArbiter(CallSink sink)
-    : m_sink(std::move(sink)) {}
+MessageArbiter::MessageArbiter(CallSink sink, StandardNamer namer)
+    : m_sink(std::move(sink))
+    , m_namer(std::move(namer)) {}
 
 void MessageArbiter::offer(const ReceivedMessage& message) {
     if (const std::optional<CallerId> id = parseCallerId(message))
@@ -150,7 +151,10 @@ void MessageArbiter::decide(const Message& message) {
     if (!chosen)
         return;
     m_reportedUntil = std::max(m_reportedUntil, message.endSample);
-    m_sink(chosen->id);
+    CallerId call = chosen->id;
+    if (m_namer && call.standard != ClipStandard::Dtmf)
+        call.standard = m_namer(chosen->message).value_or(call.standard);
+    m_sink(call);
 }
 
 } // namespace lineaudio

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace lineaudio {
@@ -18,15 +19,19 @@ namespace lineaudio {
 //
 // Receivers offer a reading some time after it ended on the line, each after its own delay. The
 // arbiter takes readings in the order in which they ended and decides a message once the line has
-// moved on far enough: what it reports depends on the readings alone, not on when they came.
+// moved on far enough: what it reports depends on the readings alone, not on when they came. The
+// chosen reading of an FSK message is named after the standard the line tells, where it can.
 class MessageArbiter {
 public:
     using CallSink = std::function<void(const CallerId&)>;
+    // The standard an FSK reading was sent in, told by the line; empty where it cannot tell.
+    // Asked within a second of the reading's end.
+    using StandardNamer = std::function<std::optional<ClipStandard>(const ReceivedMessage&)>;
 
     // A receiver offers a reading within this many samples after the reading's end.
     static constexpr int64_t ReadingLatency = SampleRate / 4;
 
-    explicit MessageArbiter(CallSink sink);
+    explicit MessageArbiter(CallSink sink, StandardNamer namer = {});
 
     void setReportBroken(bool report) { m_reportBroken = report; }
 
@@ -58,6 +63,7 @@ private:
     void decide(const Message& message);
 
     CallSink m_sink;
+    StandardNamer m_namer;
     bool m_reportBroken = false;
     std::vector<Reading> m_offered; // not taken yet
     std::vector<Message> m_open;

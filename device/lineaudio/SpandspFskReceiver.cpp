@@ -4,6 +4,8 @@
 
 #include <spandsp.h>
 
+#include <cmath>
+
 namespace lineaudio {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 constexpr float CarrierCutoffDbm0 = -45;
 constexpr int BitsPerCharacter = 10;
 // The modem decides a bit about a sample before the bit ends.
-constexpr int64_t DecisionLeadSamples = 1;
+constexpr double DecisionLeadSamples = 1;
 
 } // namespace
 
@@ -34,17 +36,20 @@ SpandspFskReceiver::SpandspFskReceiver(ClipStandard standard, MessageSink sink)
 SpandspFskReceiver::~SpandspFskReceiver() = default;
 
 void SpandspFskReceiver::process(const int16_t* samples, int count, int64_t position) {
-    // One sample at a time, so that each bit is placed where the modem decided it.
     for (int i = 0; i < count; ++i) {
-        m_position = position + i;
-        adsi_rx(m_rx.get(), samples + i, 1);
+        m_block[size_t(m_inBlock++)] = samples[i];
+        if (m_inBlock == BlockSamples) {
+            m_inBlock = 0;
+            m_blockEnd = position + i + 1;
+            adsi_rx(m_rx.get(), m_block.data(), BlockSamples);
+        }
     }
 }
 
 void SpandspFskReceiver::putBit(void* user, int bit) {
     auto* self = static_cast<SpandspFskReceiver*>(user);
     if (bit >= 0)
-        self->m_bitPositions[self->m_bits++ % self->m_bitPositions.size()] = self->m_position;
+        self->m_bitBlocks[self->m_bits++ % self->m_bitBlocks.size()] = self->m_blockEnd;
     self->m_framerBit(self->m_framerState, bit);
 }
 
@@ -52,19 +57,32 @@ void SpandspFskReceiver::putMessage(void* user, const uint8_t* message, int leng
     auto* self = static_cast<SpandspFskReceiver*>(user);
     // The message's characters, its checksum among them, are the latest bits.
     const uint64_t bits = uint64_t(length + 1) * BitsPerCharacter;
-    if (bits > self->m_bits || bits > self->m_bitPositions.size())
+    if (bits > self->m_bits || bits > self->m_bitBlocks.size())
         return;
-    auto decided = [self](uint64_t bit) {
-        return self->m_bitPositions[bit % self->m_bitPositions.size()] + DecisionLeadSamples;
-    };
+    // Bit k was decided at first + k * length, somewhere in the block that ended at the time
+    // noted for it: on average halfway through it.
+    double sumK = 0, sumT = 0, sumKK = 0, sumKT = 0;
+    const uint64_t first = self->m_bits - bits;
+    for (uint64_t k = 0; k < bits; ++k) {
+        const double t = double(self->m_bitBlocks[(first + k) % self->m_bitBlocks.size()] -
+                                self->m_bitBlocks[first % self->m_bitBlocks.size()]);
+        sumK += double(k);
+        sumT += t;
+        sumKK += double(k) * double(k);
+        sumKT += double(k) * t;
+    }
+    const double n = double(bits);
+    const double bitLength = (n * sumKT - sumK * sumT) / (n * sumKK - sumK * sumK);
+    const double firstDecided = double(self->m_bitBlocks[first % self->m_bitBlocks.size()]) +
+                                (sumT - bitLength * sumK) / n - (BlockSamples + 1) / 2.0;
     ReceivedMessage received;
     received.standard = self->m_standard;
     received.bytes = QByteArray(reinterpret_cast<const char*>(message), length);
     received.intact = true;
     received.confidence = 1.0f;
     received.secondOpinion = true;
-    received.startSample = decided(self->m_bits - bits);
-    received.endSample = decided(self->m_bits - 1);
+    received.startSample = std::llround(firstDecided + DecisionLeadSamples);
+    received.endSample = std::llround(firstDecided + (n - 1) * bitLength + DecisionLeadSamples);
     self->m_sink(received);
 }
 

@@ -164,6 +164,17 @@ private slots:
         Reading halfway{"191", false, false, 0, 1200};
         QTest::newRow("broken early, intact later")
             << Readings{halfway, {"111", true, true}} << true << QStringList{"111"};
+        // A receiver ran on through the noise after a message, up to where the next began.
+        Reading ranOn{"191", false, false, 2100, second};
+        QTest::newRow("a receiver running on into the next message")
+            << Readings{{"111", true}, ranOn, {"222", true, false, second}} << true
+            << QStringList{"111", "222"};
+        // Framed and checksum right, a field malformed: the receivers still place it.
+        QTest::newRow("a malformed message read twice")
+            << Readings{{"191", false, false, 0, second},
+                        {"05X2", true, false, second},
+                        {"05X2", true, true, second + 1}}
+            << true << QStringList{"05X2"};
         QTest::newRow("a straggler after the call")
             << Readings{{"111", true}, {"191", false, false, 1200, 30000}} << true
             << QStringList{"111"};

@@ -88,18 +88,19 @@ void MessageArbiter::admit(const Reading& reading) {
         best->startSample = m.startSample;
         best->endSample = m.endSample;
     }
-    if (reading.id.intact) {
+    // A receiver that framed the message and found its checksum right placed it well.
+    if (m.intact) {
         best->startSample =
-            best->heardIntact ? std::min(best->startSample, m.startSample) : m.startSample;
-        best->endSample = best->heardIntact ? std::max(best->endSample, m.endSample) : m.endSample;
-        best->heardIntact = true;
+            best->framed ? std::min(best->startSample, m.startSample) : m.startSample;
+        best->endSample = best->framed ? std::max(best->endSample, m.endSample) : m.endSample;
+        best->framed = true;
     }
     best->readings.push_back(reading);
 }
 
 int64_t MessageArbiter::decisionTime(const Message& message) {
-    return message.heardIntact ? message.endSample + GatheringSpan
-                               : message.startSample + LongestMessage + GatheringSpan;
+    return message.framed ? message.endSample + GatheringSpan
+                          : message.startSample + LongestMessage + GatheringSpan;
 }
 
 void MessageArbiter::decideUntil(int64_t time) {

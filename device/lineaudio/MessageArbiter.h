@@ -47,13 +47,13 @@ private:
         ReceivedMessage message;
         CallerId id;
     };
-    // The readings of one message, and where on the line it lies: where its intact readings
-    // lie, or its first reading while it has none.
+    // The readings of one message, and where on the line it lies: where the readings lie that
+    // passed their receiver's checks, or its first reading while it has none.
     struct Message {
         std::vector<Reading> readings;
         int64_t startSample = 0;
         int64_t endSample = 0;
-        bool heardIntact = false;
+        bool framed = false; // one of them passed its receiver's checks
     };
 
     void admitUntil(int64_t time);

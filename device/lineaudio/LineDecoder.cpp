@@ -10,9 +10,10 @@ namespace lineaudio {
 namespace {
 
 // The longest FSK message (258 characters of ten bits at 1200 bit/s) lasts 2.15 s; the arbiter
-// names a message within 0.65 s of its end, and the line's last slice is in the history by then.
+// names a message within a second of its end, and the line's last slice is in the history by
+// then.
 constexpr int SliceSamples = SampleRate / 8;
-constexpr int HistorySamples = 3 * SampleRate;
+constexpr int HistorySamples = 4 * SampleRate;
 
 } // namespace
 
@@ -46,8 +47,13 @@ void LineDecoder::processSlice(const int16_t* samples, int count, int64_t positi
     m_bell.process(m_filtered.data(), count, position);
     m_spandspEtsi.process(m_filtered16.data(), count, position);
     m_spandspBell.process(m_filtered16.data(), count, position);
-    m_dtmf.process(m_filtered16.data(), count, position);
+    m_dtmf.process(m_filtered.data(), count, position);
     m_arbiter.advanceTo(position + count);
+}
+
+void LineDecoder::flush() {
+    m_dtmf.flush();
+    m_arbiter.flush();
 }
 
 std::optional<ClipStandard> LineDecoder::standardOnTheLine(const ReceivedMessage& message) const {

@@ -14,8 +14,8 @@
 namespace lineaudio {
 
 // Everything that listens to one telephone line: our ETSI (V.23) and Bell 202 FSK receivers,
-// spandsp's receivers of both as a second opinion, and spandsp's DTMF receiver, side by side on
-// the filtered line. FSK receivers of either standard hear most bursts of both; the arbiter makes
+// spandsp's receivers of both as a second opinion, and the DTMF receiver, side by side on the
+// filtered line. FSK receivers of either standard hear most bursts of both; the arbiter makes
 // one caller identification of each message that the receivers read, and names it after the tones
 // measured on the line, not after the receiver that read it.
 class LineDecoder {
@@ -28,7 +28,7 @@ public:
 
     // position: where samples[0] lies in the line's stream.
     void process(const int16_t* samples, int count, int64_t position);
-    void flush() { m_arbiter.flush(); }
+    void flush();
 
 private:
     void processSlice(const int16_t* samples, int count, int64_t position);

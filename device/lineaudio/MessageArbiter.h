@@ -28,8 +28,9 @@ public:
     // Asked within a second of the reading's end.
     using StandardNamer = std::function<std::optional<ClipStandard>(const ReceivedMessage&)>;
 
-    // A receiver offers a reading within this many samples after the reading's end.
-    static constexpr int64_t ReadingLatency = SampleRate / 4;
+    // A receiver offers a reading within this many samples after the reading's end: the DTMF
+    // receiver waits 0.4 s of quiet before it judges a burst.
+    static constexpr int64_t ReadingLatency = SampleRate * 3 / 5;
 
     explicit MessageArbiter(CallSink sink, StandardNamer namer = {});
 

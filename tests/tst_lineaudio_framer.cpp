@@ -38,11 +38,11 @@ private:
 
     static std::vector<ReceivedMessage> frame(const std::vector<Bit>& bits) {
         std::vector<ReceivedMessage> messages;
-        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+        FskFramer framer(ClipStandard::EtsiFsk,
                          [&](const ReceivedMessage& m) { messages.push_back(m); });
         int64_t position = 0;
         for (const Bit& bit : bits)
-            framer.putBit(bit.value, bit.margin, 1.0f, {}, position += 7);
+            framer.putBit(bit.value, bit.margin, 1.0f, position += 7);
         return messages;
     }
 
@@ -124,29 +124,15 @@ private slots:
         std::vector<Bit> bits = line(Message);
         bits.resize(at(4, 0)); // the burst stops after four bytes
         std::vector<ReceivedMessage> messages;
-        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+        FskFramer framer(ClipStandard::EtsiFsk,
                          [&](const ReceivedMessage& m) { messages.push_back(m); });
         for (const Bit& bit : bits)
-            framer.putBit(bit.value, bit.margin, 1.0f, {}, 0);
+            framer.putBit(bit.value, bit.margin, 1.0f, 0);
         for (int i = 0; i < 8; ++i)
-            framer.putBit(i % 2, 0.5f, 0.001f, {}, 0);
+            framer.putBit(i % 2, 0.5f, 0.001f, 0);
         QCOMPARE(messages.size(), size_t(1));
         QVERIFY(!messages[0].intact);
         QCOMPARE(messages[0].bytes, Message.left(4));
-    }
-
-    // A steady mark tone 100 Hz above the receiver's turns by 30 degrees a bit at 1200 bit/s.
-    void measuresTheMarkToneOffset() {
-        std::vector<ReceivedMessage> messages;
-        FskFramer framer(ClipStandard::EtsiFsk, 1200,
-                         [&](const ReceivedMessage& m) { messages.push_back(m); });
-        const std::vector<Bit> bits = line(Message);
-        for (size_t i = 0; i < bits.size(); ++i)
-            framer.putBit(bits[i].value, bits[i].margin, 1.0f,
-                          std::polar(1.0f, float(i) * 3.14159265f / 6), 0);
-        QCOMPARE(messages.size(), size_t(1));
-        QVERIFY2(std::abs(messages[0].toneOffsetHz - 100) < 1,
-                 qPrintable(QString::number(messages[0].toneOffsetHz)));
     }
 };
 

@@ -53,7 +53,7 @@ void BitClock::endBit(std::complex<float> space, std::complex<float> mark, int64
     const float markEnergy = std::norm(markIntegral);
     const float total = spaceEnergy + markEnergy;
     const float margin = total > 0 ? std::abs(markEnergy - spaceEnergy) / total : 0.0f;
-    m_framer.putBit(markEnergy > spaceEnergy, margin, total, markIntegral, position);
+    m_framer.putBit(markEnergy > spaceEnergy, margin, total, position);
 }
 
 } // namespace lineaudio

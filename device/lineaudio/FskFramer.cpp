@@ -1,7 +1,6 @@
 #include "device/lineaudio/FskFramer.h"
 
 #include <algorithm>
-#include <numbers>
 #include <numeric>
 
 namespace lineaudio {
@@ -29,16 +28,13 @@ bool checksumHolds(const QByteArray& bytes) {
 
 } // namespace
 
-FskFramer::FskFramer(ClipStandard standard, float bitRate, MessageSink sink)
+FskFramer::FskFramer(ClipStandard standard, MessageSink sink)
     : m_standard(standard)
-    , m_sink(std::move(sink))
-    , m_bitRate(bitRate) {}
+    , m_sink(std::move(sink)) {}
 
-void FskFramer::putBit(bool bit, float margin, float energy, std::complex<float> mark,
-                       int64_t position) {
+void FskFramer::putBit(bool bit, float margin, float energy, int64_t position) {
     m_position = position;
     frame(bit, margin, energy, position);
-    followMarkTone(bit, mark);
 }
 
 void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
@@ -56,7 +52,6 @@ void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
         if (m_ones > IdleMarkBits) {
             if (m_inMessage)
                 finishMessage(false);
-            m_toneOffsetHz = std::arg(m_markTurn) / (2 * std::numbers::pi_v<float>)*m_bitRate;
             startMessage(position);
         }
         m_ones = 0;
@@ -73,20 +68,6 @@ void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
     }
     m_bitInCharacter = 0;
     endCharacter(bit, margin);
-}
-
-void FskFramer::followMarkTone(bool bit, std::complex<float> mark) {
-    if (!bit) {
-        m_markTurn = 0;
-        m_previousMark = 0;
-        return;
-    }
-    // mark times the conjugate of the previous one, written out (std::complex guards against
-    // infinities at a cost paid on every bit).
-    m_markTurn += std::complex<float>{
-        mark.real() * m_previousMark.real() + mark.imag() * m_previousMark.imag(),
-        mark.imag() * m_previousMark.real() - mark.real() * m_previousMark.imag()};
-    m_previousMark = mark;
 }
 
 void FskFramer::startMessage(int64_t position) {
@@ -166,7 +147,6 @@ void FskFramer::finishMessage(bool complete) {
             : std::accumulate(m_bits.begin(), m_bits.end(), 0.0f,
                               [](float sum, const BitRecord& r) { return sum + r.margin; }) /
                   float(m_bits.size());
-    message.toneOffsetHz = m_toneOffsetHz;
     message.startSample = m_startSample;
     message.endSample = m_position;
     m_sink(message);

@@ -38,8 +38,7 @@ SoftFskReceiver::SoftFskReceiver(ClipStandard standard, MessageSink sink)
     : m_space(fskModemFor(standard).spaceHz)
     , m_mark(fskModemFor(standard).markHz)
     , m_rateEstimator(SampleRate / fskModemFor(standard).bitRate)
-    , m_clock(fskModemFor(standard).bitRate / SampleRate,
-              FskFramer(standard, fskModemFor(standard).bitRate, std::move(sink))) {
+    , m_clock(fskModemFor(standard).bitRate / SampleRate, FskFramer(standard, std::move(sink))) {
     const FskModem modem = fskModemFor(standard);
     m_window = int(std::lround(SampleRate / modem.bitRate));
     m_delay = m_window / 2;

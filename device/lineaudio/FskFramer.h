@@ -36,7 +36,7 @@ private:
     void endCharacter(bool stopBit, float stopMargin);
     void finishMessage(bool complete);
     bool carrierLost(float energy);
-    bool judgeIntact(bool complete);
+    bool judgeIntact() const;
 
     ClipStandard m_standard;
     MessageSink m_sink;

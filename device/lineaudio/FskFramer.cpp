@@ -41,13 +41,25 @@ void FskFramer::putBit(bool bit, float margin, float energy, std::complex<float>
     followMarkTone(bit, mark);
 }
 
+void FskFramer::putIdleBit(bool bit, float energy, std::complex<float> mark, int64_t position) {
+    m_position = position;
+    if (!endOnCarrierLoss(energy))
+        m_ones = bit ? m_ones + 1 : 0;
+    followMarkTone(bit, mark);
+}
+
+bool FskFramer::endOnCarrierLoss(float energy) {
+    if (!m_inMessage || !carrierLost(energy))
+        return false;
+    finishMessage(false);
+    m_bitInCharacter = 0;
+    m_ones = 0;
+    return true;
+}
+
 void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
-    if (m_inMessage && carrierLost(energy)) {
-        finishMessage(false);
-        m_bitInCharacter = 0;
-        m_ones = 0;
+    if (endOnCarrierLoss(energy))
         return;
-    }
     if (m_bitInCharacter == 0) {
         if (bit) {
             ++m_ones;

@@ -20,6 +20,9 @@ public:
     // One bit: its value, how clearly it stood apart (0 to 1), the tone energy it carried, the
     // mark tone mixed down and integrated over the bit, and the stream position where it ended.
     void putBit(bool bit, float margin, float energy, std::complex<float> mark, int64_t position);
+    // One bit of the line between characters, where no start bit opened one: a mark counts
+    // towards the idle run before a message, a space breaks it.
+    void putIdleBit(bool bit, float energy, std::complex<float> mark, int64_t position);
 
 private:
     // A data or stop bit of the message being received, kept to judge the message by.
@@ -31,6 +34,8 @@ private:
     };
 
     void frame(bool bit, float margin, float energy, int64_t position);
+    // Ends the message where the carrier is gone; true where it did.
+    bool endOnCarrierLoss(float energy);
     void followMarkTone(bool bit, std::complex<float> mark);
     void startMessage(int64_t position);
     void endCharacter(bool stopBit, float stopMargin);

@@ -36,7 +36,7 @@ install_bench_tools() {
 install_bench_tools
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALLERID_BENCH=ON >/dev/null
 cmake --build "$build" --parallel --target callerid-test demo-recording \
-    callerid-decode make-demo-recording bench-minimal-window bench-startup bench-handler >&2
+    callerid-decode make-test-recording bench-adsi bench-minimal-window bench-startup bench-handler >&2
 
 program=$build/callerid-test
 minimal=$build/bench/bench-minimal-window

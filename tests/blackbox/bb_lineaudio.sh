@@ -30,7 +30,7 @@ decoded=$("$build/callerid-decode" "$build/callerid-demo.wav" |
 $decoded"
 
 recording="$shots/lineaudio-calls.wav"
-"$build/make-demo-recording" --test --count 3 --lines 3 --seed 7 "$recording" >"$shots/lineaudio-calls.txt"
+"$build/make-test-recording" --count 3 --lines 3 --seed 7 "$recording" >"$shots/lineaudio-calls.txt"
 
 start_xsession
 CALLERID_DEVICE="wav:$recording" "$program" >"$shots/lineaudio.log" 2>&1 &

@@ -140,6 +140,42 @@ private slots:
         QCOMPARE(messages[0].bytes, Message.left(4));
     }
 
+    // The carrier may go in the middle of a character; the idle line after it starts afresh, so
+    // the next message is framed from its own start bit.
+    void framesTheNextMessageAfterACutCharacter() {
+        std::vector<ReceivedMessage> messages;
+        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+                         [&](const ReceivedMessage& m) { messages.push_back(m); });
+        const std::vector<Bit> bits = line(Message);
+        for (size_t i = 0; i < at(4, 3); ++i)
+            framer.putBit(bits[i].value, bits[i].margin, 1.0f, {}, 0);
+        for (int i = 0; i < 8; ++i)
+            framer.putBit(true, 0.5f, 0.001f, {}, 0);
+        // The rest of the character the loss cut into, then the idle line.
+        framer.putBit(false, 0.5f, 1.0f, {}, 0);
+        framer.putBit(true, 0.5f, 1.0f, {}, 0);
+        for (int i = 0; i < 30; ++i)
+            framer.putIdleBit(true, 1.0f, {}, 0);
+        for (size_t i = 40; i < bits.size(); ++i)
+            framer.putBit(bits[i].value, bits[i].margin, 1.0f, {}, 0);
+        QCOMPARE(messages.size(), size_t(2));
+        QVERIFY(!messages[0].intact);
+        QVERIFY(messages[1].intact);
+        QCOMPARE(messages[1].bytes, Message);
+    }
+
+    void aSpaceBetweenCharactersBreaksTheIdleRun() {
+        std::vector<ReceivedMessage> messages;
+        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+                         [&](const ReceivedMessage& m) { messages.push_back(m); });
+        const std::vector<Bit> bits = line(Message);
+        for (int i = 0; i < 30; ++i)
+            framer.putIdleBit(i != 25, 1.0f, {}, 0); // four marks after the space
+        for (size_t i = 40; i < bits.size(); ++i)
+            framer.putBit(bits[i].value, bits[i].margin, 1.0f, {}, 0);
+        QVERIFY(messages.empty());
+    }
+
     // A steady mark tone 100 Hz above the receiver's turns by 30 degrees a bit at 1200 bit/s.
     void measuresTheMarkToneOffset() {
         std::vector<ReceivedMessage> messages;

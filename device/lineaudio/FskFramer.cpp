@@ -43,6 +43,8 @@ void FskFramer::putBit(bool bit, float margin, float energy, std::complex<float>
 
 void FskFramer::putIdleBit(bool bit, float energy, std::complex<float> mark, int64_t position) {
     m_position = position;
+    // Whatever character the carrier's loss cut short is over.
+    m_bitInCharacter = 0;
     if (!endOnCarrierLoss(energy))
         m_ones = bit ? m_ones + 1 : 0;
     followMarkTone(bit, mark);

@@ -15,19 +15,20 @@ constexpr int CharacterBits = StopBit + 1;
 // steps of this much: the edge of one noisy crossing is seldom further off than that.
 constexpr double MaxShiftBits = 0.3;
 constexpr double ShiftStepBits = 0.075;
-// Where a character follows the last one directly, its own best timing moves the expected one by
-// this share: the timing of one character alone is noisy.
-constexpr double ExpectedShiftShare = 0.3;
+// Where a character follows the last one directly, how far its own best timing lies from the
+// expected one moves the expected timing by this share, and the rate by this share of it spread
+// over the character's ten bits: the timing of one character alone is noisy, and a rate off by
+// a few per cent moves the next start bit by a third of a bit.
+constexpr double ExpectedShiftShare = 0.5;
+constexpr double ExpectedRateShare = 0.1;
 // The least clear bits of a character that are tried both ways.
 constexpr int TriedBits = 5;
 // How far off its place a sender's tone change may lie, in samples.
 constexpr double JitterSamples = 0.6;
 // The next start bit's edge is taken from this far into a stop bit on.
 constexpr double HuntFromBits = StopBit + 0.6;
-// Characters that follow each other directly lie ten bits apart: their spacing moves the rate
-// by this share, where it lies this close to ten bits.
-constexpr double RateSmoothing = 0.25;
-constexpr double SpacingTolerance = 0.4;
+// A run of this many characters, each straight after the last, tells the rate of the burst.
+constexpr int RunForRate = 4;
 // The rate never wanders further than this from the nominal one.
 constexpr double MaxRateDeviation = 0.06;
 // After this long without clear FSK a burst is over; the next starts at the nominal rate.
@@ -42,6 +43,7 @@ float magnitude(std::complex<float> z) {
 
 BitClock::BitClock(const FskModem& modem, int window, FskFramer framer)
     : m_nominalBitSamples(SampleRate / double(modem.bitRate))
+    , m_burstBitSamples(m_nominalBitSamples)
     , m_bitSamples(m_nominalBitSamples)
     , m_toneStep(2 * std::numbers::pi * (modem.spaceHz - modem.markHz) / SampleRate)
     , m_jitterTurn(std::polar(1.0f, float(std::abs(m_toneStep) * JitterSamples)))
@@ -49,8 +51,10 @@ BitClock::BitClock(const FskModem& modem, int window, FskFramer framer)
     , m_framer(std::move(framer)) {}
 
 void BitClock::setRate(float bitsPerSample) {
-    m_bitSamples = std::clamp(1.0 / bitsPerSample, m_nominalBitSamples * (1 - MaxRateDeviation),
-                              m_nominalBitSamples * (1 + MaxRateDeviation));
+    m_burstBitSamples =
+        std::clamp(1.0 / bitsPerSample, m_nominalBitSamples * (1 - MaxRateDeviation),
+                   m_nominalBitSamples * (1 + MaxRateDeviation));
+    m_bitSamples = m_burstBitSamples;
 }
 
 void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
@@ -60,7 +64,7 @@ void BitClock::step(const Correlation& correlation, bool clear, int64_t position
     if (clear)
         m_lastClear = position;
     else if (double(position - m_lastClear) > UnclearBits * m_bitSamples)
-        m_bitSamples = m_nominalBitSamples;
+        m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
 
     // The correlator crosses zero when its window is centred on a bit boundary.
     if (m_previousDifference >= 0 && difference < 0) {
@@ -139,6 +143,13 @@ void BitClock::emitIdleBit(double end) {
     const Correlation bit = readBit(m_idleFrom + 0.5 * m_bitSamples + m_centre);
     m_framer.putIdleBit(bit.difference >= 0, bit.energy, bit.mark, std::lround(end));
     m_idleFrom = end;
+    // A long run of characters (a channel seizure reads as one) tells the sender's rate, as it
+    // stood a few characters before the end: the end of a carrier pulls it. What a short run
+    // taught the rate was its own.
+    if (m_runLength >= RunForRate)
+        m_burstBitSamples = m_recentRates[m_runLength % m_recentRates.size()];
+    m_bitSamples = m_burstBitSamples;
+    m_runLength = 0;
 }
 
 void BitClock::readCharacter() {
@@ -174,7 +185,10 @@ void BitClock::readCharacter() {
         m_framer.putBit(value, margins[bit], bits[bit].energy, bits[bit].mark,
                         std::lround(edge + (bit + 1) * m_bitSamples));
     }
-    followRate(edge);
+    if (m_expected)
+        followRate(bestShift);
+    else
+        m_runLength = 0;
     m_huntFrom = edge + HuntFromBits * m_bitSamples;
     m_idleFrom = edge + CharacterBits * m_bitSamples;
     m_expecting = true;
@@ -277,18 +291,15 @@ float BitClock::sequenceStrength(
     return magnitude(spaceSum) + magnitude(markSum);
 }
 
-void BitClock::followRate(double edge) {
+void BitClock::followRate(double shiftBits) {
     // Only characters in a clear signal may move the rate: noise and speech would walk it away
     // from the sender's.
-    const double spacing = edge - m_previousEdge;
-    if (m_clear && m_previousClear &&
-        std::abs(spacing / m_bitSamples - CharacterBits) < SpacingTolerance)
-        m_bitSamples =
-            std::clamp(m_bitSamples + RateSmoothing * (spacing / CharacterBits - m_bitSamples),
-                       m_nominalBitSamples * (1 - MaxRateDeviation),
-                       m_nominalBitSamples * (1 + MaxRateDeviation));
-    m_previousEdge = edge;
-    m_previousClear = m_clear;
+    if (!m_clear)
+        return;
+    m_recentRates[m_runLength++ % m_recentRates.size()] = m_bitSamples;
+    m_bitSamples = std::clamp(m_bitSamples * (1 + ExpectedRateShare * shiftBits / CharacterBits),
+                              m_nominalBitSamples * (1 - MaxRateDeviation),
+                              m_nominalBitSamples * (1 + MaxRateDeviation));
 }
 
 } // namespace lineaudio

@@ -56,10 +56,17 @@ private:
     void hunt(int64_t position);
     void readCharacter();
     void emitIdleBit(double end);
-    void followRate(double edge);
+    // A character that followed the last one directly began shiftBits after its expected time.
+    void followRate(double shiftBits);
 
     double m_nominalBitSamples;
+    // The bit length measured on this burst's channel seizure, else the nominal one; and the one
+    // that a run of characters has followed from there.
+    double m_burstBitSamples;
     double m_bitSamples;
+    // The bit lengths before the last few characters of the run that follow each other directly.
+    std::array<double, 4> m_recentRates{};
+    int m_runLength = 0;
     // The phase a tone change from space to mark leaves per sample of the time it happens at.
     double m_toneStep;
     // The most turn a tone change a little off its place leaves.
@@ -77,10 +84,8 @@ private:
     bool m_expected = false;  // it begins where the last one's timing said
     bool m_expecting = false; // a character may follow the last one directly
     double m_expectedEdge = 0;
-    double m_idleFrom = 0;         // where the next idle bit begins
-    double m_huntFrom = 0;         // no character begins before this
-    double m_previousEdge = -1e18; // the last character's start, as it was read
-    bool m_previousClear = false;
+    double m_idleFrom = 0; // where the next idle bit begins
+    double m_huntFrom = 0; // no character begins before this
     FskFramer m_framer;
 };
 

@@ -226,27 +226,32 @@ private slots:
             QVERIFY(!call.id.intact);
     }
 
-    // White noise over 0 to 4 kHz against the burst's RMS, the sender's rate off by up to the
-    // standards' tolerance.
+    // White noise over 0 to 4 kHz against the burst's RMS; the sender's rate and tones off by up
+    // to the standards' tolerances.
     void decodesThroughNoise_data() {
         QTest::addColumn<FskModem>("modem");
         QTest::addColumn<double>("snr");
         QTest::addColumn<double>("bitRateOffset");
+        QTest::addColumn<double>("toneOffsetHz");
         QTest::addColumn<int>("atLeast"); // of 20
 
-        QTest::newRow("ETSI 6 dB") << FskModem::V23 << 6.0 << 0.0 << 16;
-        QTest::newRow("ETSI 6 dB, 1 % fast") << FskModem::V23 << 6.0 << 0.01 << 16;
-        QTest::newRow("ETSI 6 dB, 1 % slow") << FskModem::V23 << 6.0 << -0.01 << 16;
-        QTest::newRow("ETSI 8 dB, 3 % fast") << FskModem::V23 << 8.0 << 0.03 << 19;
-        QTest::newRow("Bell 6 dB") << FskModem::Bell202 << 6.0 << 0.0 << 19;
-        QTest::newRow("Bell 6 dB, 1 % fast") << FskModem::Bell202 << 6.0 << 0.01 << 18;
-        QTest::newRow("Bell 6 dB, 1 % slow") << FskModem::Bell202 << 6.0 << -0.01 << 18;
-        QTest::newRow("Bell 8 dB, 3 % slow") << FskModem::Bell202 << 8.0 << -0.03 << 19;
+        QTest::newRow("ETSI 6 dB") << FskModem::V23 << 6.0 << 0.0 << 0.0 << 16;
+        QTest::newRow("ETSI 6 dB, 1 % fast") << FskModem::V23 << 6.0 << 0.01 << 0.0 << 16;
+        QTest::newRow("ETSI 6 dB, 1 % slow") << FskModem::V23 << 6.0 << -0.01 << 0.0 << 16;
+        QTest::newRow("ETSI 6 dB, tones 20 Hz low") << FskModem::V23 << 6.0 << 0.0 << -20.0 << 16;
+        QTest::newRow("ETSI 8 dB, 3 % fast") << FskModem::V23 << 8.0 << 0.03 << 0.0 << 19;
+        QTest::newRow("Bell 6 dB") << FskModem::Bell202 << 6.0 << 0.0 << 0.0 << 19;
+        QTest::newRow("Bell 6 dB, 1 % fast") << FskModem::Bell202 << 6.0 << 0.01 << 0.0 << 18;
+        QTest::newRow("Bell 6 dB, 1 % slow") << FskModem::Bell202 << 6.0 << -0.01 << 0.0 << 18;
+        QTest::newRow("Bell 6 dB, tones 30 Hz high")
+            << FskModem::Bell202 << 6.0 << 0.0 << 30.0 << 18;
+        QTest::newRow("Bell 8 dB, 3 % slow") << FskModem::Bell202 << 8.0 << -0.03 << 0.0 << 19;
     }
     void decodesThroughNoise() {
         QFETCH(FskModem, modem);
         QFETCH(double, snr);
         QFETCH(double, bitRateOffset);
+        QFETCH(double, toneOffsetHz);
         QFETCH(int, atLeast);
 
         constexpr int Bursts = 20;
@@ -254,7 +259,8 @@ private slots:
             const QString number = randomNumber(random);
             return Burst{
                 fskBurst(modem,
-                         standardBurst(callMessage(number), {.bitRateOffset = bitRateOffset}),
+                         standardBurst(callMessage(number), {.bitRateOffset = bitRateOffset,
+                                                             .toneOffsetHz = toneOffsetHz}),
                          SampleRate),
                 number};
         };

@@ -21,8 +21,10 @@ constexpr double ShiftStepBits = 0.075;
 // a few per cent moves the next start bit by a third of a bit.
 constexpr double ExpectedShiftShare = 0.5;
 constexpr double ExpectedRateShare = 0.1;
+// How much of the mark tone's turn per bit each idle mark bit tells (the rest is the bits' before).
+constexpr float MarkTurnSmoothing = 1.0f / 16;
 // The least clear bits of a character that are tried both ways.
-constexpr int TriedBits = 5;
+constexpr int TriedBits = 4;
 // How far off its place a sender's tone change may lie, in samples.
 constexpr double JitterSamples = 0.6;
 // The next start bit's edge is taken from this far into a stop bit on.
@@ -143,6 +145,7 @@ void BitClock::emitIdleBit(double end) {
     const Correlation bit = readBit(m_idleFrom + 0.5 * m_bitSamples + m_centre);
     m_framer.putIdleBit(bit.difference >= 0, bit.energy, bit.mark, std::lround(end));
     m_idleFrom = end;
+    followMarkTone(bit);
     // A long run of characters (a channel seizure reads as one) tells the sender's rate, as it
     // stood a few characters before the end: the end of a carrier pulls it. What a short run
     // taught the rate was its own.
@@ -150,6 +153,16 @@ void BitClock::emitIdleBit(double end) {
         m_burstBitSamples = m_recentRates[m_runLength % m_recentRates.size()];
     m_bitSamples = m_burstBitSamples;
     m_runLength = 0;
+}
+
+void BitClock::followMarkTone(const Correlation& bit) {
+    // A steady mark tone off the mixer's own turns by the same angle every bit.
+    if (bit.difference >= 0) {
+        m_markTurn = (1 - MarkTurnSmoothing) * m_markTurn + bit.mark * std::conj(m_previousMark);
+        m_previousMark = bit.mark;
+    } else {
+        m_previousMark = 0;
+    }
 }
 
 void BitClock::readCharacter() {
@@ -195,7 +208,7 @@ void BitClock::readCharacter() {
     m_expectedEdge = m_idleFrom;
 }
 
-unsigned BitClock::readBits(double edge, const std::array<Correlation, CharacterBits>& bits,
+unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> bits,
                             std::array<float, CharacterBits>& margins) const {
     // Each bit read on its own: the tone that was the stronger over it, and by how much.
     unsigned alone = 0;
@@ -209,6 +222,14 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     if (!m_clear)
         return alone;
 
+    // A sender whose tones lie off the mixers' turns them as the character goes on, as much as
+    // the idle marks before it turned from bit to bit.
+    const float drift = std::arg(m_markTurn) / float(m_bitSamples);
+    for (int bit = 1; bit < CharacterBits; ++bit) {
+        const std::complex<float> back = std::polar(1.0f, -drift * float(bit * m_bitSamples));
+        bits[bit].space *= back;
+        bits[bit].mark *= back;
+    }
     // A change from space to mark at time t turns the mark tone's phase, as the mixers see it,
     // against the space tone's by the tones' difference times t; mark to space turns it back.
     std::array<std::complex<float>, CharacterBits> turns;

@@ -49,7 +49,7 @@ private:
     Correlation readBit(double correlatorPosition) const;
     // The data and stop bits of the character whose start bit begins at edge, read as one
     // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1).
-    unsigned readBits(double edge, const std::array<Correlation, 10>& bits,
+    unsigned readBits(double edge, std::array<Correlation, 10> bits,
                       std::array<float, 10>& margins) const;
     float sequenceStrength(unsigned sequence, const std::array<Correlation, 10>& bits,
                            const std::array<std::complex<float>, 10>& turns) const;
@@ -58,6 +58,8 @@ private:
     void emitIdleBit(double end);
     // A character that followed the last one directly began shiftBits after its expected time.
     void followRate(double shiftBits);
+    // An idle bit: over a run of marks, how far the mark tone turns from bit to bit.
+    void followMarkTone(const Correlation& bit);
 
     double m_nominalBitSamples;
     // The bit length measured on this burst's channel seizure, else the nominal one; and the one
@@ -67,6 +69,8 @@ private:
     // The bit lengths before the last few characters of the run that follow each other directly.
     std::array<double, 4> m_recentRates{};
     int m_runLength = 0;
+    std::complex<float> m_markTurn;
+    std::complex<float> m_previousMark;
     // The phase a tone change from space to mark leaves per sample of the time it happens at.
     double m_toneStep;
     // The most turn a tone change a little off its place leaves.

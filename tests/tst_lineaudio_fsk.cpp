@@ -115,11 +115,17 @@ private slots:
         QTest::newRow("ETSI call waiting, 55 marks, 1 % fast")
             << FskModem::V23 << "speech" << 55 << 0.01;
         QTest::newRow("ETSI after noise, 55 marks") << FskModem::V23 << "noise" << 55 << 0.0;
+        QTest::newRow("ETSI call waiting, 55 marks, 3 % slow")
+            << FskModem::V23 << "speech" << 55 << -0.03;
+        QTest::newRow("ETSI on-hook, 55 marks, 3 % fast")
+            << FskModem::V23 << "silence" << 55 << 0.03;
         QTest::newRow("Bell call waiting, 80 marks") << FskModem::Bell202 << "speech" << 80 << 0.0;
         QTest::newRow("Bell call waiting, 55 marks, 1 % slow")
             << FskModem::Bell202 << "speech" << 55 << -0.01;
         QTest::newRow("Bell after noise, 55 marks, 1 % fast")
             << FskModem::Bell202 << "noise" << 55 << 0.01;
+        QTest::newRow("Bell call waiting, 55 marks, 3 % slow")
+            << FskModem::Bell202 << "speech" << 55 << -0.03;
     }
     void decodesWithoutSeizure() {
         QFETCH(FskModem, modem);
@@ -150,7 +156,7 @@ private slots:
             return burst;
         };
         QStringList sent;
-        const Timeline timeline = lineOf(make, Bursts, 40, SampleRate, sent);
+        const Timeline timeline = lineOf(make, Bursts, 20, SampleRate, sent);
         const Score got = score(decode(timeline.interleaved(), 1), sent);
         QCOMPARE(got.wrong, 0);
         QCOMPARE(got.right, Bursts);

@@ -12,15 +12,16 @@ constexpr int DataBits = 8;
 constexpr int StopBit = DataBits + 1;
 constexpr int CharacterBits = StopBit + 1;
 // A character's timing is sought this far (in bits) either side of its start bit's edge, in
-// steps of this much: the edge of one noisy crossing is seldom further off than that.
-constexpr double MaxShiftBits = 0.3;
+// steps of this much: the edge of one noisy crossing is seldom further off than that, nor is the
+// expected start of a message's next character while the rate is still being learnt.
+constexpr double MaxShiftBits = 0.45;
 constexpr double ShiftStepBits = 0.075;
 // Where a character follows the last one directly, how far its own best timing lies from the
 // expected one moves the expected timing by this share, and the rate by this share of it spread
 // over the character's ten bits: the timing of one character alone is noisy, and a rate off by
 // a few per cent moves the next start bit by a third of a bit.
 constexpr double ExpectedShiftShare = 0.5;
-constexpr double ExpectedRateShare = 0.1;
+constexpr double ExpectedRateShare = 0.2;
 // How much of the mark tone's turn per bit each idle mark bit tells (the rest is the bits' before).
 constexpr float MarkTurnSmoothing = 1.0f / 16;
 // The least clear bits of a character that are tried both ways.

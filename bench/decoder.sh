@@ -28,11 +28,11 @@ trap 'rm -rf "$work"' EXIT
 # Each decoder prints the numbers it decoded, one a line.
 ours() { "$build/callerid-decode" "$1" | cut -f5; }
 spandsp() { "$build/bench-adsi" "$1" | cut -f3; }
-multimon_fsk() { multimon-ng -q -t wav -a CLIPFSK "$1" 2>/dev/null | grep -o 'CID=[^ ]*' | cut -d= -f2 || true; }
+multimon_fsk() { multimon-ng -q -r -t wav -a CLIPFSK "$1" 2>/dev/null | grep -o 'CID=[^ ]*' | cut -d= -f2 || true; }
 # multimon-ng prints DTMF digits one by one; a number is the A field (or, where none came, the D
 # field) up to the C that ends the message, the rule the DTMF caller-ID standard gives.
 multimon_dtmf() {
-    multimon-ng -q -t wav -a DTMF "$1" 2>/dev/null | sed -n 's/^DTMF: //p' | awk '
+    multimon-ng -q -r -t wav -a DTMF "$1" 2>/dev/null | sed -n 's/^DTMF: //p' | awk '
         /^[ABD]$/ { field = $0; value[field] = ""; next }
         /^C$/ { n = ("A" in value) ? value["A"] : value["D"]; if (n != "") print n; delete value; field = ""; next }
         field != "" { value[field] = value[field] $0 }' || true
@@ -112,8 +112,8 @@ rows+=(
     "DTMF	high group 4 dB up	dtmf	--case dtmf-twist-high"
     "DTMF	high group 6 dB down	dtmf	--case dtmf-twist-low"
     "Bell 202	landline at 44.1 kHz: carrier break after the seizure, message 1 % slower	fsk	--case bell-landline --rate 44100"
-    "ETSI V.23	on-hook after DT-AS, 80 marks	fsk	--case alert-onhook --marks 80"
-    "ETSI V.23	on-hook after DT-AS, 55 marks	fsk	--case alert-onhook --marks 55"
+    "ETSI V.23	on-hook: line reversal, DT-AS, 80 marks	fsk	--case alert-onhook --marks 80"
+    "ETSI V.23	on-hook: line reversal, DT-AS, 55 marks	fsk	--case alert-onhook --marks 55"
     "ETSI V.23	noise, then on-hook DT-AS, 80 marks	fsk	--case alert-onhook-noise --marks 80"
     "ETSI V.23	call waiting: speech, DT-AS, 80 marks	fsk	--case callwaiting-etsi --marks 80"
     "ETSI V.23	call waiting: speech, DT-AS, 55 marks	fsk	--case callwaiting-etsi --marks 55"
@@ -122,6 +122,13 @@ rows+=(
     "ETSI V.23	checksum holds, date does not exist	fsk	--case invalid-date"
     "ETSI V.23	two messages in one burst, 20 marks apart	fsk	--case two-messages"
     "ETSI V.23	one number bit flipped, checksum as sent (nothing to show)	fsk	--case bit-flip"
+    "ETSI V.23	after a ring burst as the coupler passes it	fsk	--case after-ring"
+    "ETSI V.23	16 kHz, 10 dB	fsk	--rate 16000 --snr 10"
+    "Bell 202	48 kHz, 10 dB	fsk	--standard bell --rate 48000 --snr 10"
+    "ETSI V.23	A-law, tilt -6 dB over 300-3400 Hz, 50 Hz hum at -30 dBm0, 12 dB	fsk	--g711 alaw --tilt -6 --hum -30 --snr 12"
+    "Bell 202	mu-law, tilt -6 dB over 300-3400 Hz, 50 Hz hum at -30 dBm0, 12 dB	fsk	--standard bell --g711 mulaw --tilt -6 --hum -30 --snr 12"
+    "ETSI V.23	impulse noise 5/s, DC offset, clipped 2 dB below the burst's peak	fsk	--impulses 5 --dc 0.02 --clip 0.14"
+    "DTMF	A-law, tilt -6 dB over 300-3400 Hz, 50 Hz hum at -30 dBm0, 12 dB	dtmf	--standard dtmf --g711 alaw --tilt -6 --hum -30 --snr 12"
 )
 # shellcheck disable=SC2016 # $1 is the inner shell's
 for i in "${!rows[@]}"; do
@@ -151,4 +158,4 @@ speed() { awk -v s="$samples" -v t="$1" 'BEGIN { printf "%.1f M", s / t / 1e6 }'
 echo
 echo "| speed (samples/s, $(awk -v s="$samples" 'BEGIN { printf "%.0f", s / 8000 }') s of 8 kHz audio) | ours | multimon-ng | minimodem | spandsp |"
 echo "|---|---|---|---|---|"
-echo "| one line, ETSI at 10 dB | $(speed "$(seconds "$build/callerid-decode" "$long")") | $(speed "$(seconds multimon-ng -q -t wav -a CLIPFSK "$long")") | $(speed "$(seconds minimodem --rx callerid -q -f "$long")") | $(speed "$(seconds "$build/bench-adsi" "$long")") |"
+echo "| one line, ETSI at 10 dB | $(speed "$(seconds "$build/callerid-decode" "$long")") | $(speed "$(seconds multimon-ng -q -r -t wav -a CLIPFSK "$long")") | $(speed "$(seconds minimodem --rx callerid -q -f "$long")") | $(speed "$(seconds "$build/bench-adsi" "$long")") |"

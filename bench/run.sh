@@ -35,7 +35,7 @@ install_bench_tools() {
 "$root/tools/install-packages.sh" >&2
 install_bench_tools
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALLERID_BENCH=ON >/dev/null
-cmake --build "$build" --parallel --target callerid-test demo-recording \
+cmake --build "$build" --parallel --target callerid-test \
     callerid-decode make-test-recording bench-adsi bench-minimal-window bench-startup bench-handler >&2
 
 program=$build/callerid-test

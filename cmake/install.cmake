@@ -2,9 +2,7 @@
 # AppStream metadata; `cpack -G DEB` wraps the same tree into a Debian package.
 include(GNUInstallDirs)
 
-install(TARGETS callerid-test callerid-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The demo device replays this recording; the program finds it under share/callerid-test.
-install(FILES ${CALLERID_DEMO_RECORDING} DESTINATION ${CMAKE_INSTALL_DATADIR}/callerid-test)
+install(TARGETS callerid-test callerid-decode callerid-devices RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/desktop/callerid-test.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/desktop/io.github.calleridtest.callerid_test.metainfo.xml

@@ -1,9 +1,11 @@
 #include "device/ControlRegistry.h"
 
 #include "device/DemoControl.h"
+#include "device/DeviceSettings.h"
 #include "device/NoDeviceControl.h"
 #include "device/ScriptedControl.h"
 #include "device/lineaudio/LineAudioSchemes.h"
+#include "device/modem/ModemSchemes.h"
 #include "platform/Exceptions.h"
 
 #include <QMap>
@@ -11,6 +13,15 @@
 namespace controls {
 
 namespace {
+
+const QString DeviceVariable = QStringLiteral("CALLERID_DEVICE");
+const QString UnknownDevice = QStringLiteral("Bilinmeyen cihaz: \"%1\" (%2). Geçerli değerler: "
+                                             "demo, simulated, simulated:TOHUM, script:DOSYA, "
+                                             "wav:DOSYA, alsa:PCM, alsa:PCM#HAT, "
+                                             "modem:PORT[@HIZ][,PORT…] (1 ile 4 hat)");
+const QString FromVariable = QStringLiteral("%1 ortam değişkeni");
+const QString FromSettingsFile = QStringLiteral("ayar dosyası %1, \"device\" anahtarı");
+const QString FromCommandLine = QStringLiteral("komut satırı");
 
 // simulated or simulated:SEED.
 std::unique_ptr<CallerIdControl> createSimulated(const QString& argument) {
@@ -40,8 +51,22 @@ QMap<QString, Factory>& schemes() {
         {QStringLiteral("script"), createScripted},
         {QStringLiteral("wav"), &lineaudio::makeWavControl},
         {QStringLiteral("alsa"), &lineaudio::makeAlsaControl},
+        {QStringLiteral("modem"), &modem::makeModemControl},
     };
     return table;
+}
+
+QString originText(const DeviceChoice& choice) {
+    switch (choice.origin) {
+    case DeviceChoice::Origin::Environment:
+        return FromVariable.arg(DeviceVariable);
+    case DeviceChoice::Origin::SettingsFile:
+        return FromSettingsFile.arg(devicesettings::filePath());
+    case DeviceChoice::Origin::CommandLine:
+    case DeviceChoice::Origin::Unset:
+        break;
+    }
+    return FromCommandLine;
 }
 
 } // namespace
@@ -50,16 +75,38 @@ void registerScheme(const QString& scheme, Factory factory) {
     schemes()[scheme] = std::move(factory);
 }
 
-std::unique_ptr<CallerIdControl> create(const QString& classId) {
-    const QString choice = qEnvironmentVariable("CALLERID_DEVICE");
-    const qsizetype colon = choice.indexOf(u':');
-    const QString scheme = colon < 0 ? choice : choice.left(colon);
-    const QString argument = colon < 0 ? QString() : choice.mid(colon + 1);
+DeviceChoice currentChoice() {
+    if (qEnvironmentVariableIsSet(qPrintable(DeviceVariable)))
+        return {DeviceChoice::Origin::Environment,
+                qEnvironmentVariable(qPrintable(DeviceVariable))};
+    if (const std::optional<QString> stored = devicesettings::storedDevice())
+        return {DeviceChoice::Origin::SettingsFile, *stored};
+    return {};
+}
+
+std::unique_ptr<CallerIdControl> createFor(const DeviceChoice& choice) {
+    // With nothing chosen, a modem that reports caller ID is the one device that can be taken
+    // without asking: a sound card may be anything, and is never picked by itself.
+    if (choice.origin == DeviceChoice::Origin::Unset) {
+        if (auto found = modem::makeFoundModemControl())
+            return found;
+        return std::make_unique<NoDeviceControl>();
+    }
+    const qsizetype colon = choice.value.indexOf(u':');
+    const QString scheme = colon < 0 ? choice.value : choice.value.left(colon);
+    const QString argument = colon < 0 ? QString() : choice.value.mid(colon + 1);
     const auto factory = schemes().constFind(scheme);
-    if (classId != OrvexClassId || factory == schemes().constEnd())
-        throw EControlError(
-            QStringLiteral("Class not registered: %1 (CALLERID_DEVICE=%2)").arg(classId, choice));
+    if (factory == schemes().constEnd())
+        throw EControlError(UnknownDevice.arg(choice.value, originText(choice)));
     return (*factory)(argument);
+}
+
+std::unique_ptr<CallerIdControl> create(const QString& classId) {
+    const DeviceChoice choice = currentChoice();
+    if (classId != OrvexClassId)
+        throw EControlError(QStringLiteral("Class not registered: %1 (%2=%3)")
+                                .arg(classId, DeviceVariable, choice.value));
+    return createFor(choice);
 }
 
 } // namespace controls

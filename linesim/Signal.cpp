@@ -1,5 +1,6 @@
 #include "linesim/Signal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 

@@ -1,7 +1,10 @@
 #include "device/ControlRegistry.h"
+#include "device/lineaudio/CallerIdText.h"
 #include "device/lineaudio/ClipTransmitter.h"
+#include "device/lineaudio/DemoRecording.h"
+#include "device/lineaudio/DemoSource.h"
 #include "device/lineaudio/LineAudioControl.h"
-#include "device/lineaudio/LineAudioSchemes.h"
+#include "device/lineaudio/MultiLineDecoder.h"
 #include "device/lineaudio/RecordingComposer.h"
 #include "device/lineaudio/WavSource.h"
 #include "fixtures/LineAudioFixtures.h"
@@ -386,27 +389,45 @@ private slots:
         QCOMPARE(parameter(control, "devicemodel"), QStringLiteral("long.wav"));
     }
 
-    void loopsARecording() {
-        const QString file = path(QStringLiteral("loop.wav"));
-        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-        RecordingSink sink;
-        LineAudioControl control(std::make_unique<WavSource>(
-            file, WavSource::Pace::AsFastAsPossible, WavSource::AtEnd::Loop));
-        control.advise(&sink);
-        QVERIFY(control.startMonitoring().ok);
-        QTRY_VERIFY(sink.calls.size() >= 6);
-        for (size_t i = 0; i < 6; ++i)
-            QCOMPARE(sink.calls[i][2],
-                     i % 2 ? QStringLiteral("05322222222") : QStringLiteral("05321111111"));
-    }
-
-    // The demonstration recording lies beside the program; the test programs have none.
-    void demoWithoutItsRecording() {
-        const auto control = makeDemoRecordingControl();
-        const ControlStatus started = control->startMonitoring();
-        QVERIFY(!started.ok);
-        QVERIFY2(started.description.contains(demoRecordingPath()),
-                 qPrintable(started.description));
+    // The demo device's calls carry the date and time at which they play, a new pass's its own.
+    void demoCallsCarryTheirTime() {
+        const QDateTime start(QDate(2026, 12, 21), QTime(10, 0));
+        QDateTime passStart = start;
+        DemoSource source([&] { return passStart; });
+        QVERIFY(source.open().ok);
+        QCOMPARE(source.lines(), 4);
+        QStringList calls;
+        QDateTime now;
+        MultiLineDecoder decoder(
+            source.lines(),
+            [&](int line, const CallerId& call) {
+                calls << QString::number(line) + u' ' + callertext::phoneNumber(call) + u' ' +
+                             callertext::dateTime(call, now, now);
+            },
+            [](const std::vector<int>&) {});
+        std::vector<int16_t> frames(4096 * size_t(source.lines()));
+        const auto play = [&](double seconds) {
+            for (int64_t end = decoder.position() + int64_t(seconds * SampleRate);
+                 decoder.position() < end;) {
+                now = start.addMSecs(decoder.position() * 1000 / SampleRate);
+                const AudioSource::Read read = source.read(frames.data(), 4096);
+                QVERIFY(read.failure.isEmpty() && !read.ended && read.frames > 0);
+                decoder.process(frames.data(), read.frames);
+            }
+        };
+        play(DemoRecordingSeconds);
+        passStart = start.addSecs(qint64(DemoRecordingSeconds));
+        play(10);
+        decoder.flush();
+        const QStringList expected{
+            "1 02125550101 21.12.2026 10:00", "2 Numara gizli 21.12.2026 10:00",
+            "3 2125550147 21.12.2026 10:00",  "4 05321234567 21.12.2026 10:00",
+            "1 05329876543 21.12.2026 10:00", "2 Numara alınamadı 21.12.2026 10:00",
+            "3 02165554433 21.12.2026 10:00", "4 2125550199 21.12.2026 10:00",
+            "2 03125556677 21.12.2026 10:01", "1 05551234567 21.12.2026 10:01",
+            "1 02125550101 21.12.2026 10:01",
+        };
+        QCOMPARE(calls, expected);
     }
 
     void registeredAsWav() {

@@ -64,6 +64,12 @@ private slots:
         QTest::newRow("Bell single data, withheld")
             << ClipStandard::BellFsk << transmit::singleDataMessage("12312359", "P") << ""
             << Absence::Private << "" << true;
+        QTest::newRow("ETSI, a date of zeros")
+            << ClipStandard::EtsiFsk << etsiMessage("05321234567", "AHMET YILMAZ", "00000000")
+            << "05321234567" << Absence::None << "AHMET YILMAZ" << false;
+        QTest::newRow("Bell, month 13")
+            << ClipStandard::BellFsk << etsiMessage("2125550147", "JOHN SMITH", "13011200")
+            << "2125550147" << Absence::None << "JOHN SMITH" << false;
         QTest::newRow("DTMF A..C") << ClipStandard::Dtmf << QByteArray("A05321234567C")
                                    << "05321234567" << Absence::None << "" << false;
         QTest::newRow("DTMF A..#") << ClipStandard::Dtmf << QByteArray("A05321234567#")

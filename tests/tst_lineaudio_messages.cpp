@@ -66,9 +66,9 @@ private slots:
         QTest::newRow("field beyond the end") << ClipStandard::EtsiFsk << overrun << "0532";
         QTest::newRow("letters in the number")
             << ClipStandard::EtsiFsk << withNumber("05X2") << "05X2";
-        QByteArray badDate = withNumber("0532");
-        badDate[4] = '2'; // month 23
-        QTest::newRow("month 23") << ClipStandard::EtsiFsk << badDate << "0532";
+        QByteArray letteredDate = withNumber("0532");
+        letteredDate[4] = 'x';
+        QTest::newRow("letters in the date") << ClipStandard::EtsiFsk << letteredDate << "0532";
         QTest::newRow("DTMF odd absence code") << ClipStandard::Dtmf << QByteArray("B77C") << "";
         QTest::newRow("DTMF empty number") << ClipStandard::Dtmf << QByteArray("AB00C") << "";
     }
@@ -82,6 +82,32 @@ private slots:
         QVERIFY(id);
         QVERIFY(!id->intact);
         QCOMPARE(id->number, number);
+    }
+
+    // Eight digits that make no date: the message is sound and the call is shown, undated.
+    void acceptsDigitsThatAreNoDate_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        transmit::ClipFields fields;
+        fields.number = "05321234567";
+        for (const char* digits : {"00000000", "13011200", "02300000", "03142460"}) {
+            fields.dateTime = digits;
+            QTest::newRow(digits) << transmit::multipleDataMessage(fields);
+        }
+        QTest::newRow("single data, zeros")
+            << transmit::singleDataMessage("00000000", "05321234567");
+    }
+    void acceptsDigitsThatAreNoDate() {
+        QFETCH(QByteArray, bytes);
+        ReceivedMessage message = fsk(bytes);
+        message.standard = ClipStandard::BellFsk;
+        const auto id = parseCallerId(message);
+        QVERIFY(id);
+        QVERIFY(id->intact);
+        QCOMPARE(id->standard, ClipStandard::BellFsk);
+        QCOMPARE(id->number, QStringLiteral("05321234567"));
+        const QDateTime received(QDate(2026, 3, 4), QTime(5, 6));
+        QCOMPARE(callertext::dateTime(*id, received, received), QStringLiteral("04.03.2026 05:06"));
+        QVERIFY(!callertext::otherText(*id).contains(QStringLiteral("Sağlama")));
     }
 
     void showsDeviceTextAsPlainCharacters() {
@@ -175,9 +201,21 @@ private slots:
         QTest::newRow("a clock running ahead into next year")
             << QDateTime(QDate(2026, 12, 31), QTime(23, 58)) << "01010001"
             << "01.01.2027 00:01";
-        QTest::newRow("29 February, nearest leap year")
+        QTest::newRow("15 March received in December: this year's")
+            << QDateTime(QDate(2026, 12, 21), QTime(2, 0)) << "03150930"
+            << "15.03.2026 09:30";
+        QTest::newRow("a day ahead at most: tomorrow")
+            << QDateTime(QDate(2026, 6, 15), QTime(12, 0)) << "06161159"
+            << "16.06.2026 11:59";
+        QTest::newRow("more than a day ahead: last year")
+            << QDateTime(QDate(2026, 6, 15), QTime(12, 0)) << "06161201"
+            << "16.06.2025 12:01";
+        QTest::newRow("29 February, the last leap year")
             << QDateTime(QDate(2027, 12, 30), QTime(9, 0)) << "02291200"
-            << "29.02.2028 12:00";
+            << "29.02.2024 12:00";
+        QTest::newRow("29 February across a century")
+            << QDateTime(QDate(2103, 1, 1), QTime(9, 0)) << "02291200"
+            << "29.02.2096 12:00";
         QTest::newRow("no date: reception time")
             << QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)) << ""
             << "04.03.2026 05:06";

@@ -148,6 +148,9 @@ private slots:
     void fskTimingTonesAndLevelLandWhereAsked_data();
     void fskTimingTonesAndLevelLandWhereAsked();
     void dtmfLevelsTwistAndDeviationLandWhereAsked();
+    void tiltSpansTheBandAsAsked_data();
+    void tiltSpansTheBandAsAsked();
+    void alertsAndHumLandWhereAsked();
     void noiseHasTheSamePowerInTheBandAtEveryRate_data();
     void noiseHasTheSamePowerInTheBandAtEveryRate();
     void g711MatchesItsCodePoints_data();
@@ -184,6 +187,9 @@ void TestLineSim::fskDecodesWithSpandsp_data() {
         << int(ADSI_STANDARD_CLIP) << FskModem::V23 << etsi << standardBurst(etsi);
     QTest::newRow("ETSI after an alert, 80 marks")
         << int(ADSI_STANDARD_CLIP) << FskModem::V23 << etsi << seizurelessBurst(etsi);
+    QTest::newRow("Bell 202 after an alert, 55 marks")
+        << int(ADSI_STANDARD_CLASS) << FskModem::Bell202 << etsi
+        << seizurelessBurst(etsi, ShortMarkBits);
     QTest::newRow("ETSI 1 % slow, 10 Hz high")
         << int(ADSI_STANDARD_CLIP) << FskModem::V23 << etsi
         << standardBurst(etsi, {.bitRateOffset = -0.01, .toneOffsetHz = 10});
@@ -284,6 +290,54 @@ void TestLineSim::dtmfLevelsTwistAndDeviationLandWhereAsked() {
     const double high = dbm0(goertzelAmplitude(burst, 1336 * 0.985, Rate, 0, burst.size()));
     QVERIFY2(std::abs(low + 45) < 0.2, qPrintable(QString::number(low)));
     QVERIFY2(std::abs(high + 51) < 0.2, qPrintable(QString::number(high)));
+}
+
+void TestLineSim::tiltSpansTheBandAsAsked_data() {
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<double>("tiltDb");
+    QTest::newRow("8 kHz, high end 6 dB down") << 8000 << -6.0;
+    QTest::newRow("44.1 kHz, high end 8 dB down") << 44100 << -8.0;
+    QTest::newRow("16 kHz, high end 3 dB up") << 16000 << 3.0;
+}
+
+// The gain at 300 Hz stays, the gain at 3400 Hz moves by the tilt, and halfway it is half; the
+// filter delays nothing.
+void TestLineSim::tiltSpansTheBandAsAsked() {
+    QFETCH(int, sampleRate);
+    QFETCH(double, tiltDb);
+    double worstMismatch = 0;
+    const auto gainDb = [&](double hz) {
+        Signal tone(static_cast<size_t>(sampleRate / 2));
+        addSine(tone, hz, 0.1, sampleRate, 0, tone.size());
+        Signal tilted = tone;
+        applyTilt(tilted, tiltDb, sampleRate);
+        const size_t middle = tone.size() / 4;
+        const double in = goertzelAmplitude(tone, hz, sampleRate, middle, tone.size() / 2);
+        const double out = goertzelAmplitude(tilted, hz, sampleRate, middle, tone.size() / 2);
+        for (size_t n = middle; n < middle + 100; ++n)
+            worstMismatch = std::max(worstMismatch, std::abs(tilted[n] - tone[n] * out / in));
+        return 20 * std::log10(out / in);
+    };
+    QVERIFY(std::abs(gainDb(300)) < 0.3);
+    QVERIFY(std::abs(gainDb(1850) - tiltDb / 2) < 0.3);
+    QVERIFY(std::abs(gainDb(3400) - tiltDb) < 0.3);
+    QVERIFY(worstMismatch < 0.002);
+}
+
+void TestLineSim::alertsAndHumLandWhereAsked() {
+    constexpr int Rate = 48000;
+    const Signal alert = dualToneAlert(CallWaitingAlertMs, Rate, -20);
+    QCOMPARE(alert.size(), size_t(Rate * CallWaitingAlertMs / 1000));
+    for (double hz : {AlertLowHz, AlertHighHz}) {
+        const double amplitude = goertzelAmplitude(alert, hz, Rate, 0, alert.size());
+        QVERIFY(std::abs(linesim::levelDbm0(amplitude / std::numbers::sqrt2) + 20) < 0.2);
+    }
+    Signal hum(static_cast<size_t>(Rate));
+    addHum(hum, -30, Rate);
+    const double mains = goertzelAmplitude(hum, 50, Rate, 0, hum.size());
+    const double third = goertzelAmplitude(hum, 150, Rate, 0, hum.size());
+    QVERIFY(std::abs(linesim::levelDbm0(mains / std::numbers::sqrt2) + 30) < 0.1);
+    QVERIFY(std::abs(20 * std::log10(mains / third) - 6.02) < 0.1);
 }
 
 void TestLineSim::noiseHasTheSamePowerInTheBandAtEveryRate_data() {

@@ -55,7 +55,9 @@ private slots:
                                 << "";
         QTest::newRow("unknown device")
             << "no-such-device" << id << ""
-            << "Class not registered: " + id + " (CALLERID_DEVICE=no-such-device)";
+            << "Bilinmeyen cihaz: \"no-such-device\" (CALLERID_DEVICE ortam değişkeni). "
+               "Geçerli değerler: demo, simulated, simulated:TOHUM, script:DOSYA, wav:DOSYA, "
+               "alsa:PCM, alsa:PCM#HAT, modem:PORT[@HIZ][,PORT…] (1 ile 4 hat)";
         QTest::newRow("unknown class identifier")
             << "demo"
             << "{00000000-0000-0000-0000-000000000000}"

@@ -1,7 +1,5 @@
 #include "device/lineaudio/CallerIdText.h"
 
-#include <optional>
-
 namespace lineaudio::callertext {
 
 namespace {
@@ -14,6 +12,9 @@ const QString CalledNumber = QStringLiteral("Aranan: %1");
 const QString RedirectingNumber = QStringLiteral("Yönlendiren: %1");
 const QString BrokenMessage = QStringLiteral("Sağlama hatası");
 const QString DateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+// A caller identification is sent as the call arrives: its date is never more than a clock's
+// error ahead of the receiver's.
+constexpr int MaxDaysAhead = 1;
 
 } // namespace
 
@@ -23,21 +24,22 @@ QString phoneNumber(const CallerId& call) {
     return call.numberAbsence == Absence::Private ? PrivateNumber : UnavailableNumber;
 }
 
-QDateTime inNearestYear(const ClipDateTime& dateTime, const QDateTime& now) {
-    std::optional<QDateTime> nearest;
-    for (const int year : {now.date().year() - 1, now.date().year(), now.date().year() + 1}) {
+QDateTime inLatestYear(const ClipDateTime& dateTime, const QDateTime& now) {
+    const QDateTime latest = now.addDays(MaxDaysAhead);
+    // 29 February recurs only every fourth year (every eighth around a century).
+    for (int year = latest.date().year(); year > latest.date().year() - 9; --year) {
         const QDate date(year, dateTime.month, dateTime.day);
         if (!date.isValid())
-            continue; // 29 February outside a leap year
+            continue;
         const QDateTime candidate(date, QTime(dateTime.hour, dateTime.minute));
-        if (!nearest || std::abs(candidate.secsTo(now)) < std::abs(nearest->secsTo(now)))
-            nearest = candidate;
+        if (candidate <= latest)
+            return candidate;
     }
-    return nearest.value_or(QDateTime());
+    return {};
 }
 
 QString dateTime(const CallerId& call, const QDateTime& received, const QDateTime& now) {
-    const QDateTime sent = call.dateTime ? inNearestYear(*call.dateTime, now) : QDateTime();
+    const QDateTime sent = call.dateTime ? inLatestYear(*call.dateTime, now) : QDateTime();
     return (sent.isValid() ? sent : received).toString(DateTimeFormat);
 }
 

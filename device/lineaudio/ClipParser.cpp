@@ -5,6 +5,7 @@
 #include <spandsp.h>
 
 #include <memory>
+#include <utility>
 
 namespace lineaudio {
 
@@ -38,9 +39,14 @@ bool isNumber(QByteArrayView text) {
     return !text.isEmpty();
 }
 
-std::optional<ClipDateTime> readDateTime(QByteArrayView text) {
-    if (text.size() != DateTimeDigits || !isDigits(text))
+// The date and time field is eight digits. Some exchanges send digits that are no date at all
+// (all zeros, month 13): the message is sound, it simply carries no usable date, and the call is
+// shown at its reception time.
+std::optional<ClipDateTime> readDateTime(QByteArrayView text, bool& wellFormed) {
+    if (text.size() != DateTimeDigits || !isDigits(text)) {
+        wellFormed = false;
         return std::nullopt;
+    }
     auto two = [&](int at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
     const ClipDateTime dateTime{two(0), two(2), two(4), two(6)};
     if (dateTime.month < 1 || dateTime.month > 12 || dateTime.day < 1 || dateTime.day > 31 ||
@@ -68,8 +74,7 @@ adsi_rx_state_t* fieldReader() {
 void readMultipleDataField(uint8_t type, QByteArrayView body, CallerId& id, bool& wellFormed) {
     switch (type) {
     case DateTimeParameter:
-        id.dateTime = readDateTime(body);
-        wellFormed = wellFormed && id.dateTime.has_value();
+        id.dateTime = readDateTime(body, wellFormed);
         break;
     case CallingNumberParameter:
         id.number = deviceText(body);
@@ -98,8 +103,8 @@ void readMultipleDataField(uint8_t type, QByteArrayView body, CallerId& id, bool
 }
 
 void readSingleDataBody(QByteArrayView body, CallerId& id, bool& wellFormed) {
-    id.dateTime = readDateTime(body.first(std::min<qsizetype>(DateTimeDigits, body.size())));
-    wellFormed = wellFormed && id.dateTime.has_value();
+    id.dateTime =
+        readDateTime(body.first(std::min<qsizetype>(DateTimeDigits, body.size())), wellFormed);
     const QByteArrayView rest = body.size() > DateTimeDigits ? body.sliced(DateTimeDigits) : "";
     if (rest == "P" || rest == "O")
         id.numberAbsence = readAbsence(rest, wellFormed);
@@ -148,7 +153,8 @@ std::optional<CallerId> parseFsk(const ReceivedMessage& message) {
 }
 
 // A: the number; B: why it is absent, 00 unavailable, 10 private; D: before '#' why it is
-// absent (1 private, 2 and 3 unavailable), before 'C' the redirecting number.
+// absent (1 private, 2 and 3 unavailable), before 'C' the redirecting number after an A field,
+// and the number itself where it is the only one (test sets and several networks send D...C).
 std::optional<CallerId> parseDtmf(const ReceivedMessage& message) {
     const QByteArray& digits = message.bytes;
     if (digits.size() < 2 || !QByteArrayView("ABD").contains(digits[0]))
@@ -180,6 +186,8 @@ std::optional<CallerId> parseDtmf(const ReceivedMessage& message) {
             wellFormed = false;
         }
     }
+    if (id.number.isEmpty() && id.numberAbsence == Absence::None)
+        std::swap(id.number, id.redirectingNumber);
     if (id.number.isEmpty() && id.numberAbsence == Absence::None)
         return std::nullopt;
     id.intact = message.intact && wellFormed;

@@ -1,65 +1,54 @@
 #include "device/lineaudio/DtmfClipReceiver.h"
 
-#include <spandsp.h>
-
-#include <algorithm>
+#include "device/lineaudio/DtmfFramer.h"
 
 namespace lineaudio {
 
 namespace {
 
-// Digits are placed in the stream to within one block.
-constexpr int BlockSamples = 80;
-// A message without its terminator by then is noise, or a digit was lost.
-constexpr int64_t MessageTimeout = 10 * SampleRate;
-constexpr int MaxDigits = 64;
-// The receiver's default threshold misses a weak line at -35 dBFS.
-constexpr int ThresholdDbm0 = -45;
+// Longer than any pause between the keys of one message.
+constexpr int64_t BurstGap = SampleRate * 2 / 5;
+// A burst longer than any message is dialling or noise: its oldest tones are let go.
+constexpr size_t MaxTones = 64;
 
 } // namespace
 
 DtmfClipReceiver::DtmfClipReceiver(MessageSink sink)
     : m_sink(std::move(sink))
-    , m_rx(dtmf_rx_init(nullptr, &DtmfClipReceiver::putDigits, this), &dtmf_rx_free) {
-    dtmf_rx_parms(m_rx.get(), false, -1, -1, ThresholdDbm0);
+    , m_detector([this](const DtmfTone& tone) { addTone(tone); }) {}
+
+void DtmfClipReceiver::process(const float* samples, int count, int64_t position) {
+    m_detector.process(samples, count, position);
+    if (!m_tones.empty() && position + count - m_tones.back().end > BurstGap)
+        judge();
 }
 
-DtmfClipReceiver::~DtmfClipReceiver() = default;
-
-void DtmfClipReceiver::process(const int16_t* samples, int count, int64_t position) {
-    for (int done = 0; done < count;) {
-        const int block = std::min(BlockSamples, count - done);
-        m_blockEnd = position + done + block;
-        if (!m_digits.isEmpty() && m_blockEnd - m_startSample > MessageTimeout)
-            m_digits.clear();
-        dtmf_rx(m_rx.get(), samples + done, block);
-        done += block;
-    }
+void DtmfClipReceiver::flush() {
+    m_detector.flush();
+    if (!m_tones.empty())
+        judge();
 }
 
-void DtmfClipReceiver::putDigits(void* user, const char* digits, int length) {
-    auto* self = static_cast<DtmfClipReceiver*>(user);
-    for (int i = 0; i < length; ++i)
-        self->addDigit(digits[i]);
+void DtmfClipReceiver::addTone(const DtmfTone& tone) {
+    if (!m_tones.empty() && tone.start - m_tones.back().end > BurstGap)
+        judge();
+    if (m_tones.size() == MaxTones)
+        m_tones.erase(m_tones.begin());
+    m_tones.push_back(tone);
 }
 
-void DtmfClipReceiver::addDigit(char digit) {
-    if (m_digits.isEmpty())
-        m_startSample = m_blockEnd;
-    m_digits.append(digit);
-    if (digit != '#' && digit != 'C') {
-        if (m_digits.size() > MaxDigits)
-            m_digits.clear();
+void DtmfClipReceiver::judge() {
+    const std::optional<DtmfMessage> framed = frameDtmfMessage(std::move(m_tones));
+    m_tones.clear();
+    if (!framed)
         return;
-    }
     ReceivedMessage message;
     message.standard = ClipStandard::Dtmf;
-    message.bytes = m_digits;
+    message.bytes = framed->digits;
     message.intact = true;
     message.confidence = 1.0f;
-    message.startSample = m_startSample;
-    message.endSample = m_blockEnd;
-    m_digits.clear();
+    message.startSample = framed->start;
+    message.endSample = framed->end;
     m_sink(message);
 }
 

@@ -1,36 +1,31 @@
 #pragma once
 
+#include "device/lineaudio/DtmfToneDetector.h"
 #include "device/lineaudio/ReceivedMessage.h"
 
-#include <QByteArray>
-
 #include <cstdint>
-#include <memory>
-
-struct dtmf_rx_state_s;
+#include <vector>
 
 namespace lineaudio {
 
-// Caller identification sent as DTMF digits: spandsp's DTMF receiver hears the digits; a message
-// runs to its terminator ('#' or 'C') and is dropped when none comes within ten seconds.
+// Caller identification sent as DTMF digits: the tones of one burst, gathered until the line has
+// been free of them for a while, make a message where they make one consistent message.
 class DtmfClipReceiver {
 public:
     explicit DtmfClipReceiver(MessageSink sink);
-    ~DtmfClipReceiver();
-    DtmfClipReceiver(const DtmfClipReceiver&) = delete;
-    DtmfClipReceiver& operator=(const DtmfClipReceiver&) = delete;
 
-    void process(const int16_t* samples, int count, int64_t position);
+    // position: where samples[0] lies in the line's stream.
+    void process(const float* samples, int count, int64_t position);
+    // The stream has ended: what is gathered is judged now.
+    void flush();
 
 private:
-    static void putDigits(void* user, const char* digits, int length);
-    void addDigit(char digit);
+    void addTone(const DtmfTone& tone);
+    void judge();
 
     MessageSink m_sink;
-    std::unique_ptr<dtmf_rx_state_s, int (*)(dtmf_rx_state_s*)> m_rx;
-    QByteArray m_digits;
-    int64_t m_blockEnd = 0;
-    int64_t m_startSample = 0;
+    DtmfToneDetector m_detector;
+    std::vector<DtmfTone> m_tones;
 };
 
 } // namespace lineaudio

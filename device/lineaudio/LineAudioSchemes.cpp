@@ -1,12 +1,9 @@
 #include "device/lineaudio/LineAudioSchemes.h"
 
 #include "device/lineaudio/AlsaSource.h"
+#include "device/lineaudio/DemoSource.h"
 #include "device/lineaudio/LineAudioControl.h"
 #include "device/lineaudio/WavSource.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 namespace lineaudio {
 
@@ -20,18 +17,7 @@ std::unique_ptr<CallerIdControl> makeAlsaControl(const QString& pcm) {
 }
 
 std::unique_ptr<CallerIdControl> makeDemoRecordingControl(const QString&) {
-    return std::make_unique<LineAudioControl>(std::make_unique<WavSource>(
-        demoRecordingPath(), WavSource::Pace::RealTime, WavSource::AtEnd::Loop));
-}
-
-// Beside the program in a build tree; under share/callerid-test once installed.
-QString demoRecordingPath() {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString beside = programDir.filePath(QStringLiteral("callerid-demo.wav"));
-    const QString installed =
-        programDir.filePath(QStringLiteral("../share/callerid-test/callerid-demo.wav"));
-    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside
-                                                                      : QDir::cleanPath(installed);
+    return std::make_unique<LineAudioControl>(std::make_unique<DemoSource>());
 }
 
 } // namespace lineaudio

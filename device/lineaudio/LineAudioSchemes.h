@@ -16,10 +16,8 @@ std::unique_ptr<CallerIdControl> makeWavControl(const QString& path);
 // without a sound card behind it.
 std::unique_ptr<CallerIdControl> makeAlsaControl(const QString& pcm);
 
-// The bundled four-line demonstration recording, replayed in a loop at its real pace.
+// The four-line demonstration recording, composed as it plays and played in a loop at its real
+// pace.
 std::unique_ptr<CallerIdControl> makeDemoRecordingControl(const QString& argument = {});
-
-// Where the demonstration recording lies: beside the program.
-QString demoRecordingPath();
 
 } // namespace lineaudio

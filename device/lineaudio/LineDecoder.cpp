@@ -1,8 +1,5 @@
 #include "device/lineaudio/LineDecoder.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace lineaudio {
 
 LineDecoder::LineDecoder(MessageArbiter::CallSink sink)
@@ -13,16 +10,17 @@ LineDecoder::LineDecoder(MessageArbiter::CallSink sink)
 
 void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
     m_filtered.resize(count);
-    m_filtered16.resize(count);
-    for (int i = 0; i < count; ++i) {
-        const float y = m_filter.filter(samples[i]);
-        m_filtered[i] = y;
-        m_filtered16[i] = int16_t(std::lrint(std::clamp(y, -32768.0f, 32767.0f)));
-    }
+    for (int i = 0; i < count; ++i)
+        m_filtered[i] = m_filter.filter(samples[i]);
     m_etsi.process(m_filtered.data(), count, position);
     m_bell.process(m_filtered.data(), count, position);
-    m_dtmf.process(m_filtered16.data(), count, position);
+    m_dtmf.process(m_filtered.data(), count, position);
     m_arbiter.advanceTo(position + count);
+}
+
+void LineDecoder::flush() {
+    m_dtmf.flush();
+    m_arbiter.flush();
 }
 
 } // namespace lineaudio

@@ -11,7 +11,7 @@
 namespace lineaudio {
 
 // Everything that listens to one telephone line: the ETSI (V.23) and Bell 202 FSK receivers and
-// spandsp's DTMF receiver, side by side on the filtered line. Both FSK receivers hear most bursts
+// the DTMF receiver, side by side on the filtered line. Both FSK receivers hear most bursts
 // of either kind; the arbiter makes one caller identification of what they hear in one burst.
 class LineDecoder {
 public:
@@ -23,12 +23,11 @@ public:
 
     // position: where samples[0] lies in the line's stream.
     void process(const int16_t* samples, int count, int64_t position);
-    void flush() { m_arbiter.flush(); }
+    void flush();
 
 private:
     HighPassFilter m_filter;
     std::vector<float> m_filtered;
-    std::vector<int16_t> m_filtered16;
     MessageArbiter m_arbiter;
     SoftFskReceiver m_etsi;
     SoftFskReceiver m_bell;

@@ -25,10 +25,9 @@ constexpr int HighestRate = SampleRate * 256;
 
 } // namespace
 
-WavSource::WavSource(QString path, Pace pace, AtEnd atEnd)
+WavSource::WavSource(QString path, Pace pace)
     : m_path(std::move(path))
     , m_pace(pace)
-    , m_atEnd(atEnd)
     , m_file(nullptr, &sf_close)
     , m_resampler(nullptr, &src_delete) {}
 
@@ -101,14 +100,7 @@ AudioSource::Read WavSource::read(int16_t* frames, int maxFrames) {
             result.warning = QStringLiteral("The recording %1 is cut short").arg(m_path);
     }
     const size_t wanted = size_t(maxFrames) * m_lines;
-    if (!fill(maxFrames, result) && m_output.empty() && result.failure.isEmpty()) {
-        if (m_atEnd == AtEnd::Loop && sf_seek(m_file.get(), 0, SEEK_SET) == 0) {
-            m_inputEnded = false;
-            if (m_resampler)
-                src_reset(m_resampler.get());
-            fill(maxFrames, result);
-        }
-    }
+    fill(maxFrames, result);
     if (!result.failure.isEmpty())
         return result;
     const size_t taken = std::min(wanted, m_output.size());

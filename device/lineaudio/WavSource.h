@@ -17,9 +17,8 @@ namespace lineaudio {
 class WavSource : public AudioSource {
 public:
     enum class Pace { RealTime, AsFastAsPossible };
-    enum class AtEnd { Stop, Loop };
 
-    WavSource(QString path, Pace pace, AtEnd atEnd = AtEnd::Stop);
+    WavSource(QString path, Pace pace);
     ~WavSource() override;
 
     ControlStatus open() override;
@@ -40,7 +39,6 @@ private:
 
     QString m_path;
     Pace m_pace;
-    AtEnd m_atEnd;
     int m_retryMilliseconds = 2000;
     std::unique_ptr<sf_private_tag, int (*)(sf_private_tag*)> m_file;
     std::unique_ptr<SRC_STATE_tag, SRC_STATE_tag* (*)(SRC_STATE_tag*)> m_resampler;

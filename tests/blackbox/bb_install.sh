@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installing the build puts the program, its desktop entry, its icons in the hicolor theme and its
-# AppStream metadata in place, and the entry and the metadata pass their validators.
+# Installing the build puts the program and callerid-devices, its desktop entry, its icons in the
+# hicolor theme and its AppStream metadata in place, and the entry and the metadata pass their
+# validators.
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
@@ -9,6 +10,8 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$(dirname "$program")" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 [ -x "$prefix/bin/callerid-test" ] || fail "no bin/callerid-test"
+# The command that chooses the device the menu entry's program then starts with.
+[ -x "$prefix/bin/callerid-devices" ] || fail "no bin/callerid-devices beside the program"
 
 entry=$prefix/share/applications/callerid-test.desktop
 [ -f "$entry" ] || fail "no share/applications/callerid-test.desktop"

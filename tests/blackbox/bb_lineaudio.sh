@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Line audio end to end: the bundled demonstration recording decodes to its ten calls, and the
+# Line audio end to end: the demonstration recording decodes to its ten calls, and the
 # program on a real X display with wav: of a generated three-line recording logs each call in
 # the grid with its line, number and time (see lineaudio-calls.png), then ends with exit code 0.
 program=$1
@@ -9,21 +9,24 @@ build=$(dirname "$program")
 source "$here/xsession.sh"
 mkdir -p "$shots"
 
-# The demonstration recording, decoded as fast as it goes: line, standard, number, date and time.
+# The demonstration recording, as the demo device composes it for a pass that starts at 09:30,
+# decoded as fast as it goes: line, standard, number, date and time.
+demo="$shots/demo.wav"
+"$build/make-demo-recording" --start 2026-03-15T09:30:00 "$demo" || fail "no demonstration recording"
 expected=$(cat <<'CALLS'
 1	ETSI-FSK	02125550101	15.03 09:30
-2	ETSI-FSK	Numara gizli	15.03 09:31
-3	Bell202	2125550147	15.03 09:32
+2	ETSI-FSK	Numara gizli	15.03 09:30
+3	Bell202	2125550147	15.03 09:30
 4	DTMF	05321234567	-
-1	ETSI-FSK	05329876543	15.03 09:40
-2	ETSI-FSK	Numara alınamadı	15.03 09:40
-3	ETSI-FSK	02165554433	15.03 09:45
-4	Bell202	2125550199	15.03 09:50
-2	ETSI-FSK	03125556677	15.03 09:55
-1	ETSI-FSK	05551234567	15.03 10:00
+1	ETSI-FSK	05329876543	15.03 09:30
+2	ETSI-FSK	Numara alınamadı	15.03 09:30
+3	ETSI-FSK	02165554433	15.03 09:30
+4	Bell202	2125550199	15.03 09:30
+2	ETSI-FSK	03125556677	15.03 09:31
+1	ETSI-FSK	05551234567	15.03 09:31
 CALLS
 )
-decoded=$("$build/callerid-decode" "$build/callerid-demo.wav" |
+decoded=$("$build/callerid-decode" "$demo" |
     awk -F'\t' '{ d = $6; if (d != "-") d = substr(d, 1, 5) substr(d, 11); print $2 "\t" $4 "\t" $5 "\t" d }') ||
     fail "callerid-decode could not read the demonstration recording"
 [ "$decoded" = "$expected" ] || fail "the demonstration recording decoded to:

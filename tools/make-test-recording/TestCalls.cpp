@@ -65,6 +65,15 @@ Bytes withFlippedNumberBit(Bytes message, const std::string& number, std::mt1993
     }
 }
 
+// An on-hook line is quiet for the second before the alert, but for the line reversal that
+// announces it 200 ms ahead.
+Signal quietLineWithReversal(int rate) {
+    Signal quiet(samplesIn(1, rate));
+    const Signal click = lineReversalClick(rate);
+    std::copy(click.begin(), click.end(), quiet.begin() + std::ptrdiff_t(samplesIn(0.8, rate)));
+    return quiet;
+}
+
 // On-hook (after a dual-tone alert) or call waiting (speech, then the alert, the far end muted):
 // marks and the message, no channel seizure.
 Burst afterAlert(const Options& options, Standard standard, bool callWaiting, const Bytes& message,
@@ -76,7 +85,7 @@ Burst afterAlert(const Options& options, Standard standard, bool callWaiting, co
     else if (options.caseName == "alert-onhook-noise")
         append(burst.signal, speechLike(1, rate, speech, -30));
     else
-        appendSilence(burst.signal, 1, rate);
+        append(burst.signal, quietLineWithReversal(rate));
     const double alertMs = standard == Standard::Bell ? CasMs
                            : callWaiting              ? CallWaitingAlertMs
                                                       : OnHookAlertMs;
@@ -155,7 +164,8 @@ const std::vector<std::string>& caseNames() {
                                                 "callwaiting-bell",
                                                 "invalid-date",
                                                 "two-messages",
-                                                "bit-flip"};
+                                                "bit-flip",
+                                                "after-ring"};
     return names;
 }
 
@@ -199,6 +209,12 @@ Burst makeBurst(const Options& options, std::mt19937& content, std::mt19937& spe
         burst = bellLandline(options, message);
     } else if (name.starts_with("alert-") || name.starts_with("callwaiting-")) {
         burst = afterAlert(options, standard, name.starts_with("callwaiting-"), message, speech);
+    } else if (name == "after-ring") {
+        // The first ring as the coupler passes it, then the caller ID in the pause after it.
+        append(burst.signal, ringBurst(1.5, options.sampleRate));
+        appendSilence(burst.signal, 0.6, options.sampleRate);
+        appendCallerId(
+            burst, fskBurst(modemOf(standard), standardBurst(message, fsk), options.sampleRate));
     } else if (name == "two-messages") {
         const std::string second = randomNumber(content);
         appendCallerId(burst,

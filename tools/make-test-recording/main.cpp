@@ -1,20 +1,27 @@
 // make-test-recording [--standard etsi|bell|dtmf] [--case NAME] [--snr DB] [--rate-error FRACTION]
 //                     [--tone-offset HZ] [--marks N] [--rate HZ] [--count N] [--lines N]
-//                     [--seed N] OUT.wav
+//                     [--seed N] [--g711 alaw|mulaw] [--tilt DB] [--attenuate DB] [--hum DBM0]
+//                     [--impulses PER_SECOND] [--dc OFFSET] [--clip LEVEL] OUT.wav
 //   Makes a test recording with the line simulator: N bursts with numbers of their own, one after
 //   the other, spread over the lines in turn, under white noise (0 to 4 kHz) SNR dB below the
 //   caller-ID signal; prints LINE <tab> NUMBER <tab> STANDARD for each call sent. A burst whose
 //   message is broken (--case bit-flip) prints nothing: no receiver should show it. The same seed
-//   gives the same calls and noise at every sample rate.
+//   gives the same calls and noise at every sample rate. The line impairments apply in the order
+//   a call meets them: a G.711 leg in the network, the line's tilt over 300 to 3400 Hz and its
+//   loss, then noise (the SNR is against the signal as it arrives), hum and clicks picked up on
+//   the line, the coupler's DC offset and its clipping (LEVEL of full scale).
 #include "TestCalls.h"
 
+#include "linesim/G711.h"
 #include "linesim/Impairments.h"
 #include "linesim/Timeline.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +33,19 @@ constexpr double LeadSeconds = 0.3;
 constexpr double SlotSeconds = 1.3;
 constexpr double GapSeconds = 0.4;
 
+struct LineImpairments {
+    std::optional<linesim::G711Law> g711;
+    double tiltDb = 0;
+    double attenuationDb = 0;
+    std::optional<double> humDbm0;
+    double impulsesPerSecond = 0;
+    double dcOffset = 0;
+    std::optional<double> clipLevel;
+};
+
 struct Recording {
     Options calls;
+    LineImpairments line;
     double snrDb = 40;
     int count = 10;
     int lines = 1;
@@ -41,10 +59,33 @@ struct Placed {
     Burst burst;
 };
 
+constexpr double ImpulsePeak = 0.3;
+
+void impair(linesim::Signal& line, const Recording& recording, double referenceRms,
+            std::mt19937& noise, std::mt19937& clicks) {
+    const LineImpairments& impairments = recording.line;
+    const int rate = recording.calls.sampleRate;
+    if (impairments.g711)
+        linesim::g711RoundTrip(line, *impairments.g711);
+    if (impairments.tiltDb != 0)
+        linesim::applyTilt(line, impairments.tiltDb, rate);
+    linesim::attenuate(line, impairments.attenuationDb);
+    const double arriving = referenceRms * std::pow(10, -impairments.attenuationDb / 20);
+    linesim::addNoise(line, linesim::noiseRms(arriving, recording.snrDb), rate, noise);
+    if (impairments.humDbm0)
+        linesim::addHum(line, *impairments.humDbm0, rate);
+    if (impairments.impulsesPerSecond > 0)
+        linesim::addImpulses(line, impairments.impulsesPerSecond, ImpulsePeak, rate, clicks);
+    linesim::addDc(line, impairments.dcOffset);
+    if (impairments.clipLevel)
+        linesim::clip(line, *impairments.clipLevel);
+}
+
 int makeRecording(const Recording& recording, const std::string& out) {
     std::mt19937 content(recording.seed);
     std::mt19937 speech(recording.seed + 1);
     std::mt19937 noise(recording.seed + 2);
+    std::mt19937 clicks(recording.seed + 3);
     std::vector<double> cursor(size_t(recording.lines), LeadSeconds);
     std::vector<Placed> placed;
     double seconds = 0;
@@ -66,8 +107,7 @@ int makeRecording(const Recording& recording, const std::string& out) {
             std::printf("%d\t%s\t%s\n", p.line, call.number.c_str(), standardName(call.standard));
     }
     for (int line = 1; line <= recording.lines; ++line)
-        linesim::addNoise(timeline.line(line), linesim::noiseRms(referenceRms, recording.snrDb),
-                          timeline.sampleRate(), noise);
+        impair(timeline.line(line), recording, referenceRms, noise, clicks);
     const std::string error = linesim::writeWav(out, timeline);
     if (!error.empty())
         std::fprintf(stderr, "Cannot write %s: %s\n", out.c_str(), error.c_str());
@@ -77,7 +117,9 @@ int makeRecording(const Recording& recording, const std::string& out) {
 int usage() {
     std::fputs("Usage: make-test-recording [--standard etsi|bell|dtmf] [--case NAME] [--snr DB]\n"
                "           [--rate-error FRACTION] [--tone-offset HZ] [--marks N] [--rate HZ]\n"
-               "           [--count N] [--lines N] [--seed N] OUT.wav\n"
+               "           [--count N] [--lines N] [--seed N] [--g711 alaw|mulaw] [--tilt DB]\n"
+               "           [--attenuate DB] [--hum DBM0] [--impulses PER_SECOND] [--dc OFFSET]\n"
+               "           [--clip LEVEL] OUT.wav\n"
                "Cases:",
                stderr);
     for (const std::string& name : caseNames())
@@ -129,6 +171,22 @@ int main(int argc, char** argv) {
             ok = parse(value, recording.lines) && recording.lines >= 1 && recording.lines <= 4;
         } else if (name == "--seed") {
             ok = parse(value, recording.seed);
+        } else if (name == "--g711") {
+            const std::string law = value;
+            ok = law == "alaw" || law == "mulaw";
+            recording.line.g711 = law == "alaw" ? linesim::G711Law::ALaw : linesim::G711Law::MuLaw;
+        } else if (name == "--tilt") {
+            ok = parse(value, recording.line.tiltDb);
+        } else if (name == "--attenuate") {
+            ok = parse(value, recording.line.attenuationDb);
+        } else if (name == "--hum") {
+            ok = parse(value, recording.line.humDbm0.emplace());
+        } else if (name == "--impulses") {
+            ok = parse(value, recording.line.impulsesPerSecond);
+        } else if (name == "--dc") {
+            ok = parse(value, recording.line.dcOffset);
+        } else if (name == "--clip") {
+            ok = parse(value, recording.line.clipLevel.emplace()) && *recording.line.clipLevel > 0;
         } else {
             ok = false;
         }

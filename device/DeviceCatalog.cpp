@@ -1,0 +1,87 @@
+#include "device/DeviceCatalog.h"
+
+#include "device/ControlRegistry.h"
+#include "device/modem/ModemSearch.h"
+
+#include <alsa/asoundlib.h>
+
+namespace devicecatalog {
+
+namespace {
+
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The most channels a capture device takes, 0 where it cannot be opened to ask (in use).
+unsigned captureChannels(const QByteArray& name) {
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
+        return 0;
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    unsigned channels = 0;
+    if (snd_pcm_hw_params_any(pcm, params) >= 0)
+        snd_pcm_hw_params_get_channels_max(params, &channels);
+    snd_pcm_close(pcm);
+    return channels;
+}
+
+QList<Entry> captureDevices() {
+    snd_lib_error_set_handler(quietAlsa);
+    QList<Entry> entries;
+    int card = -1;
+    while (snd_card_next(&card) == 0 && card >= 0) {
+        snd_ctl_t* control = nullptr;
+        if (snd_ctl_open(&control, QByteArray("hw:" + QByteArray::number(card)).constData(), 0) < 0)
+            continue;
+        char* cardName = nullptr;
+        const QString cardText =
+            snd_card_get_name(card, &cardName) == 0 ? QString::fromLocal8Bit(cardName) : QString();
+        free(cardName);
+        int device = -1;
+        while (snd_ctl_pcm_next_device(control, &device) == 0 && device >= 0) {
+            snd_pcm_info_t* info = nullptr;
+            snd_pcm_info_alloca(&info);
+            snd_pcm_info_set_device(info, unsigned(device));
+            snd_pcm_info_set_subdevice(info, 0);
+            snd_pcm_info_set_stream(info, SND_PCM_STREAM_CAPTURE);
+            if (snd_ctl_pcm_info(control, info) < 0)
+                continue;
+            const QByteArray hardware =
+                "hw:" + QByteArray::number(card) + ',' + QByteArray::number(device);
+            const unsigned channels = captureChannels(hardware);
+            const QString count = channels > 0 ? QStringLiteral("%1 channel(s)").arg(channels)
+                                               : QStringLiteral("in use, channels unknown");
+            entries << Entry{
+                QStringLiteral("alsa:plug") + QString::fromLatin1(hardware),
+                QStringLiteral("sound card %1: %2, %3 (line audio through a line "
+                               "coupler)")
+                    .arg(cardText, QString::fromLocal8Bit(snd_pcm_info_get_name(info)), count)};
+        }
+        snd_ctl_close(control);
+    }
+    return entries;
+}
+
+} // namespace
+
+QList<Entry> availableDevices() {
+    QList<Entry> entries;
+    for (const modem::FoundModem& found : modem::findCallerIdModems()) {
+        QString description = QStringLiteral("caller-ID modem %1").arg(found.model);
+        if (!found.usbProduct.isEmpty() && found.usbProduct != found.model)
+            description += QStringLiteral(" (%1)").arg(found.usbProduct);
+        entries << Entry{QStringLiteral("modem:") + found.port, description};
+    }
+    entries << captureDevices();
+    entries << Entry{QStringLiteral("demo"),
+                     QStringLiteral("demonstration: four lines of recorded calls, in a loop")};
+    return entries;
+}
+
+ControlStatus tryDevice(const QString& value) {
+    const std::unique_ptr<CallerIdControl> control =
+        controls::createFor({controls::DeviceChoice::Origin::CommandLine, value});
+    return control->startMonitoring();
+}
+
+} // namespace devicecatalog

@@ -1,0 +1,194 @@
+#include "device/lineaudio/DtmfToneDetector.h"
+
+#include "device/lineaudio/ClipStandard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace lineaudio {
+
+namespace {
+
+constexpr std::array<double, 8> ToneHz = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
+constexpr const char* Keys[4] = {"123A", "456B", "789C", "*0#D"};
+
+// A tone's mean power at a level in dBm0; 0 dBm0 lies 3.14 dB below a full-scale sine.
+constexpr double FullScaleSinePower = 32767.0 * 32767.0 / 2;
+double tonePower(double dbm0) {
+    return FullScaleSinePower * std::pow(10, (dbm0 - 3.14) / 10);
+}
+
+// Each tone of a key may be this weak (the weakest lines still carry -45 dBm0).
+const float MinToneEnergy = float(tonePower(-52) * DtmfToneDetector::WindowSamples);
+// A half window weaker than one tone at that level holds no key: its correlators are not run.
+const float HopGateEnergy = float(tonePower(-52) * DtmfToneDetector::HopSamples);
+// Twist: either tone of a key may lie 8 dB below the other, and a little more.
+const float MaxTwist = float(std::pow(10, 1.0));
+// The key's tone stands 6 dB above the others of its group, which catch some of its energy
+// and of the other group's tones through the window's side lobes.
+const float GroupMargin = float(std::pow(10, 0.6));
+// The two tones carry a good part of the window's energy, as a key does even under noise as
+// strong as itself; speech and noise spread theirs over the band.
+constexpr float MinToneShare = 0.4f;
+// A sender keeps each frequency within 1.5 %; beyond 3.5 % it is no DTMF tone.
+constexpr double MaxDeviation = 0.026;
+// A break shorter than about 20 ms inside a tone does not end it.
+constexpr int MaxMissedWindows = 3;
+// Two windows (about 13 ms) are the least that is reported; how long a tone must be to count
+// is for the message's rhythm to judge.
+constexpr int MinWindows = 2;
+
+// The correlators: each tone's complex exponential over one half window, and the rotation that
+// undoes the turn a tone of exactly that frequency makes over one half window.
+struct Correlators {
+    std::array<std::array<std::complex<float>, DtmfToneDetector::HopSamples>, 8> exponential;
+    std::array<std::complex<float>, 8> hopUnturn;
+    Correlators() {
+        for (size_t t = 0; t < ToneHz.size(); ++t) {
+            const double omega = 2 * std::numbers::pi * ToneHz[t] / SampleRate;
+            for (int n = 0; n < DtmfToneDetector::HopSamples; ++n)
+                exponential[t][n] = std::polar(1.0f, float(-omega * n));
+            hopUnturn[t] = std::polar(1.0f, float(-omega * DtmfToneDetector::HopSamples));
+        }
+    }
+};
+
+const Correlators& correlators() {
+    static const Correlators instance;
+    return instance;
+}
+
+// The strongest tone of a group and whether it stands out of the group.
+struct GroupPeak {
+    int tone = 0;
+    float energy = 0;
+    bool clear = false;
+};
+
+GroupPeak peakOf(const std::array<float, 8>& energy, int first) {
+    GroupPeak peak;
+    peak.tone = first;
+    float second = 0;
+    for (int t = first; t < first + 4; ++t) {
+        if (energy[t] > energy[peak.tone])
+            peak.tone = t;
+    }
+    for (int t = first; t < first + 4; ++t) {
+        if (t != peak.tone)
+            second = std::max(second, energy[t]);
+    }
+    peak.energy = energy[peak.tone];
+    peak.clear = peak.energy > second * GroupMargin;
+    return peak;
+}
+
+// How far a tone ran from its nominal frequency, as a fraction, from its turn per half window.
+double deviation(int tone, std::complex<float> turn) {
+    const double excess = std::arg(turn * correlators().hopUnturn[tone]);
+    return excess * SampleRate / (2 * std::numbers::pi * DtmfToneDetector::HopSamples) /
+           ToneHz[size_t(tone)];
+}
+
+} // namespace
+
+DtmfToneDetector::DtmfToneDetector(ToneSink sink)
+    : m_sink(std::move(sink)) {}
+
+void DtmfToneDetector::process(const float* samples, int count, int64_t position) {
+    for (int i = 0; i < count; ++i) {
+        if (m_filled == 0)
+            m_hopStart = position + i;
+        m_hop[size_t(m_filled++)] = samples[i];
+        if (m_filled == HopSamples) {
+            analyseHop();
+            m_filled = 0;
+        }
+    }
+}
+
+void DtmfToneDetector::analyseHop() {
+    float energy = 0;
+    for (const float s : m_hop)
+        energy += s * s;
+    Spectrum hop{};
+    if (energy >= HopGateEnergy) {
+        const Correlators& c = correlators();
+        for (size_t t = 0; t < hop.size(); ++t) {
+            std::complex<float> sum;
+            for (size_t n = 0; n < m_hop.size(); ++n)
+                sum += m_hop[n] * c.exponential[t][n];
+            hop[t] = sum;
+        }
+    }
+    // The window is this half and the one before it, phased as one correlation.
+    Spectrum window;
+    for (size_t t = 0; t < window.size(); ++t)
+        window[t] = m_previousHop[t] + correlators().hopUnturn[t] * hop[t];
+    const Key key = keyInWindow(window, energy + m_previousHopEnergy);
+    follow(key, window, m_hopStart);
+    m_previousHop = hop;
+    m_previousHopEnergy = energy;
+    m_previousWindow = window;
+    m_previousKey = key.key;
+}
+
+DtmfToneDetector::Key DtmfToneDetector::keyInWindow(const Spectrum& window,
+                                                    float windowEnergy) const {
+    if (windowEnergy < 2 * MinToneEnergy)
+        return {};
+    // A tone of amplitude a correlates to a * WindowSamples / 2; its energy is a^2 * N / 2.
+    std::array<float, 8> energy;
+    for (size_t t = 0; t < energy.size(); ++t)
+        energy[t] = std::norm(window[t]) * 2 / WindowSamples;
+    const GroupPeak low = peakOf(energy, 0);
+    const GroupPeak high = peakOf(energy, 4);
+    if (!low.clear || !high.clear || low.energy < MinToneEnergy || high.energy < MinToneEnergy)
+        return {};
+    if (low.energy > high.energy * MaxTwist || high.energy > low.energy * MaxTwist)
+        return {};
+    if (low.energy + high.energy < MinToneShare * windowEnergy)
+        return {};
+    return {Keys[low.tone][high.tone - 4], low.tone, high.tone};
+}
+
+void DtmfToneDetector::follow(const Key& key, const Spectrum& window, int64_t centre) {
+    if (key.key != 0 && key.key == m_key.key) {
+        if (m_previousKey == key.key) {
+            const auto low = size_t(key.lowTone);
+            const auto high = size_t(key.highTone);
+            m_lowTurn += window[low] * std::conj(m_previousWindow[low]);
+            m_highTurn += window[high] * std::conj(m_previousWindow[high]);
+            ++m_turns;
+        }
+        m_lastCentre = centre;
+        m_missedWindows = 0;
+        return;
+    }
+    if (key.key == 0 && m_key.key != 0 && ++m_missedWindows <= MaxMissedWindows)
+        return;
+    endTone();
+    if (key.key == 0)
+        return;
+    m_key = key;
+    m_firstCentre = centre;
+    m_lastCentre = centre;
+    m_missedWindows = 0;
+    m_lowTurn = {};
+    m_highTurn = {};
+    m_turns = 0;
+}
+
+void DtmfToneDetector::endTone() {
+    const Key key = std::exchange(m_key, Key{});
+    if (key.key == 0 || (m_lastCentre - m_firstCentre) / HopSamples + 1 < MinWindows)
+        return;
+    // A tone whose frequencies could not be measured is not taken for a key.
+    if (m_turns == 0 || std::abs(deviation(key.lowTone, m_lowTurn)) > MaxDeviation ||
+        std::abs(deviation(key.highTone, m_highTurn)) > MaxDeviation)
+        return;
+    m_sink({key.key, m_firstCentre - HopSamples / 2, m_lastCentre + HopSamples / 2});
+}
+
+} // namespace lineaudio

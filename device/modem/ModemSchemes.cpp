@@ -1,0 +1,48 @@
+#include "device/modem/ModemSchemes.h"
+
+#include "device/modem/ModemControl.h"
+#include "device/modem/ModemSearch.h"
+#include "platform/Exceptions.h"
+
+namespace modem {
+
+namespace {
+
+PortAddress readAddress(const QString& text) {
+    const qsizetype at = text.lastIndexOf(u'@');
+    PortAddress address{at < 0 ? text : text.left(at)};
+    if (at >= 0) {
+        bool ok = false;
+        address.baud = text.mid(at + 1).toInt(&ok);
+        if (!ok || address.baud <= 0)
+            throw EControlError(
+                QStringLiteral("A modem's speed is a number of baud: %1").arg(text));
+    }
+    if (address.path.isEmpty())
+        throw EControlError(QStringLiteral("A modem needs its port: modem:PORT[,PORT...]"));
+    return address;
+}
+
+} // namespace
+
+std::unique_ptr<CallerIdControl> makeModemControl(const QString& argument) {
+    QList<PortAddress> ports;
+    for (const QString& port : argument.split(u','))
+        ports << readAddress(port.trimmed());
+    if (ports.size() > ModemControl::MaxLines)
+        throw EControlError(QStringLiteral("A modem device has 1 to %1 lines, one modem each: "
+                                           "modem:%2")
+                                .arg(ModemControl::MaxLines)
+                                .arg(argument));
+    return std::make_unique<ModemControl>(ports);
+}
+
+std::unique_ptr<CallerIdControl> makeFoundModemControl() {
+    const QList<FoundModem> found =
+        findCallerIdModems([](const QList<FoundModem>& soFar) { return !soFar.isEmpty(); });
+    if (found.isEmpty())
+        return nullptr;
+    return std::make_unique<ModemControl>(QList<PortAddress>{PortAddress{found.first().port}});
+}
+
+} // namespace modem

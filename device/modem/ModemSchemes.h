@@ -1,0 +1,18 @@
+#pragma once
+
+#include "device/CallerIdControl.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace modem {
+
+// modem:PORT[,PORT...]: one modem a line, 1 to 4, each port as PORT or PORT@BAUD. Throws
+// EControlError for a malformed argument.
+std::unique_ptr<CallerIdControl> makeModemControl(const QString& argument);
+
+// The first USB modem that switches caller-ID reporting on, or nothing where there is none.
+std::unique_ptr<CallerIdControl> makeFoundModemControl();
+
+} // namespace modem

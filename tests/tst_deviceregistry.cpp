@@ -1,0 +1,120 @@
+#include "device/ControlRegistry.h"
+#include "device/DeviceSettings.h"
+#include "device/modem/ModemSearch.h"
+#include "platform/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// How the device layer chooses its device: the environment variable before the settings file,
+// the modem scheme's arguments, and where it looks for a modem when nothing is chosen.
+class TestDeviceRegistry : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+
+    static void writeFile(const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+private slots:
+    void init() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        QFile::remove(devicesettings::filePath());
+        qunsetenv("CALLERID_DEVICE");
+    }
+
+    void choice_data() {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("controlClass");
+        QTest::addColumn<QString>("error");
+        const QString valid =
+            QStringLiteral("Geçerli değerler: demo, simulated, simulated:TOHUM, script:DOSYA, "
+                           "wav:DOSYA, alsa:PCM, alsa:PCM#HAT, modem:PORT[@HIZ][,PORT…] (1 ile 4 "
+                           "hat)");
+        QTest::newRow("the file chooses")
+            << QByteArray() << QByteArray("[General]\ndevice=simulated\n") << "DemoControl"
+            << "";
+        QTest::newRow("the variable wins over the file")
+            << QByteArray("demo") << QByteArray("[General]\ndevice=simulated\n")
+            << "lineaudio::LineAudioControl"
+            << "";
+        QTest::newRow("an empty variable still wins: no device")
+            << QByteArray("") << QByteArray("[General]\ndevice=simulated\n") << "NoDeviceControl"
+            << "";
+        QTest::newRow("a modem named in the file")
+            << QByteArray()
+            << QByteArray("[General]\ndevice=modem:/dev/ttyACM0@9600,/dev/ttyACM1\n")
+            << "modem::ModemControl"
+            << "";
+        QTest::newRow("unknown value in the variable")
+            << QByteArray("bogus") << QByteArray() << ""
+            << "Bilinmeyen cihaz: \"bogus\" (CALLERID_DEVICE ortam değişkeni). " + valid;
+        QTest::newRow("unknown value in the file")
+            << QByteArray() << QByteArray("[General]\ndevice=modem-usb\n") << ""
+            << "Bilinmeyen cihaz: \"modem-usb\" (ayar dosyası CONF, \"device\" anahtarı). " + valid;
+        QTest::newRow("modem without a port") << QByteArray("modem:") << QByteArray() << ""
+                                              << "A modem needs its port: modem:PORT[,PORT...]";
+        QTest::newRow("modem speed that is no number")
+            << QByteArray("modem:/dev/ttyACM0@fast") << QByteArray() << ""
+            << "A modem's speed is a number of baud: /dev/ttyACM0@fast";
+        QTest::newRow("five modems")
+            << QByteArray("modem:/a,/b,/c,/d,/e") << QByteArray() << ""
+            << "A modem device has 1 to 4 lines, one modem each: modem:/a,/b,/c,/d,/e";
+    }
+    void choice() {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, controlClass);
+        QFETCH(QString, error);
+        if (!variable.isNull())
+            qputenv("CALLERID_DEVICE", variable);
+        if (!file.isEmpty())
+            writeFile(devicesettings::filePath(), file);
+        try {
+            const auto control = controls::create(controls::OrvexClassId);
+            QVERIFY2(error.isEmpty(), "a control was created");
+            QCOMPARE(control->metaObject()->className(), controlClass);
+        } catch (const EControlError& e) {
+            QCOMPARE(e.message(), QString(error).replace("CONF", devicesettings::filePath()));
+        }
+    }
+
+    void storedDeviceReadsBack() {
+        QCOMPARE(devicesettings::storedDevice(), std::nullopt);
+        QString reason;
+        QVERIFY(
+            devicesettings::storeDevice(QStringLiteral("modem:/dev/ttyACM0,/dev/ttyACM1"), reason));
+        QCOMPARE(devicesettings::filePath(),
+                 m_config.filePath(QStringLiteral("callerid-test/callerid-test.conf")));
+        QCOMPARE(devicesettings::storedDevice(), QStringLiteral("modem:/dev/ttyACM0,/dev/ttyACM1"));
+        QCOMPARE(controls::currentChoice().origin, controls::DeviceChoice::Origin::SettingsFile);
+    }
+
+    // Only CDC-ACM interfaces whose protocol is V.250 are modems that speak AT commands.
+    void modemPortsFromSysfs() {
+        QTemporaryDir sysfs;
+        const auto interface = [&](const QString& tty, const QByteArray& protocol) {
+            const QString device = sysfs.filePath(tty + QStringLiteral("/device/"));
+            writeFile(device + "bInterfaceClass", "02\n");
+            writeFile(device + "bInterfaceSubClass", "02\n");
+            writeFile(device + "bInterfaceProtocol", protocol + '\n');
+        };
+        interface(QStringLiteral("ttyACM10"), "01");
+        interface(QStringLiteral("ttyACM2"), "01");
+        interface(QStringLiteral("ttyACM1"), "00"); // a CDC-ACM gadget without AT commands
+        interface(QStringLiteral("ttyUSB0"), "01"); // not a CDC-ACM port
+        QDir(sysfs.path()).mkpath(QStringLiteral("ttyACM3")); // no interface described
+        QCOMPARE(modem::atModemPorts(sysfs.path(), QStringLiteral("/dev")),
+                 (QStringList{"/dev/ttyACM2", "/dev/ttyACM10"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceRegistry)
+#include "tst_deviceregistry.moc"

@@ -1,0 +1,55 @@
+// callerid-devices: lists the devices the program can use, one a line,
+//   VALUE <tab> DESCRIPTION
+// and `callerid-devices --use VALUE` writes VALUE into the settings file once it has opened that
+// device. Exits with 1 where VALUE names no device that can be opened, 2 on wrong usage.
+#include "device/DeviceCatalog.h"
+#include "device/DeviceSettings.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+int list(QTextStream& out) {
+    for (const devicecatalog::Entry& entry : devicecatalog::availableDevices())
+        out << entry.value << '\t' << entry.description << '\n';
+    return 0;
+}
+
+int use(const QString& value, QTextStream& out, QTextStream& err) {
+    ControlStatus status;
+    try {
+        status = devicecatalog::tryDevice(value);
+    } catch (const Exception& error) {
+        err << error.message() << '\n';
+        return 1;
+    }
+    if (!status.ok) {
+        err << "Cannot use " << value << ": " << status.description << '\n';
+        return 1;
+    }
+    QString reason;
+    if (!devicesettings::storeDevice(value, reason)) {
+        err << "Cannot write " << devicesettings::filePath() << ": " << reason << '\n';
+        return 1;
+    }
+    out << "device=" << value << " written to " << devicesettings::filePath() << '\n';
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty())
+        return list(out);
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--use"))
+        return use(arguments[1], out, err);
+    err << "usage: callerid-devices            lists the devices, VALUE<tab>description\n"
+           "       callerid-devices --use VALUE  makes VALUE the program's device\n";
+    return 2;
+}

@@ -21,14 +21,18 @@ struct Correlation {
 
 // Finds the bit timing of each character afresh, as a UART does: the mark-to-space edge after
 // idle marks or a stop bit opens a character, whose ten bits are then read at the timing that fits
-// them best (start bit space, stop bit mark, data bits as clear as they come). No loop has to
-// lock first, so a message needs no channel seizure before it, and a carrier break or a change of
-// rate between the seizure and the message costs nothing.
+// them best (start bit space, stop bit mark, data bits as clear as they come). Where characters
+// follow each other directly, the next is expected where the last one's timing says, and the
+// rate follows how far each lands from there. Nothing has to lock before a message, so it needs
+// no channel seizure, and a carrier break or a change of rate between the seizure and the
+// message costs nothing.
 //
-// A sender keeps its phase across bits, so the data bits are read as one sequence: of the 256
-// bytes a character can carry, the one whose tones add up most strongly, each bit's tone turned
-// by the phase that the bits before it leave. That reads a character nearly as well as a
-// receiver that knew the phase, far better than bit by bit. Each bit goes to the clock's framer.
+// A sender keeps its phase across bits, so the data and stop bits are read as one sequence: of
+// the readings that differ from a bit-by-bit one in its least clear few bits, the one whose tones
+// add up most strongly, each bit's tone turned back by the phase that the tone changes before it
+// leave (and by the drift of a sender's tones off the mixers'). That reads a character nearly as
+// well as a receiver that knew the phase, far better than bit by bit. Each bit goes to the
+// clock's framer.
 class BitClock {
 public:
     // window: the correlator's length in samples.

@@ -99,6 +99,14 @@ Correlation BitClock::readBit(double correlatorPosition) const {
             a.energy + share * (b.energy - a.energy)};
 }
 
+float BitClock::differenceAt(double correlatorPosition) const {
+    const double before = std::floor(correlatorPosition);
+    const float share = float(correlatorPosition - before);
+    const float a = m_ring[size_t(int64_t(before)) % m_ring.size()].difference;
+    const float b = m_ring[size_t(int64_t(before) + 1) % m_ring.size()].difference;
+    return a + share * (b - a);
+}
+
 void BitClock::hunt(int64_t position) {
     // A character that follows the last one directly begins where that one's timing says, which
     // a dozen bits tell better than one noisy crossing does.
@@ -107,7 +115,7 @@ void BitClock::hunt(int64_t position) {
         if (std::floor(middle) + 1 > double(position))
             return;
         m_expecting = false;
-        if (readBit(middle).difference < 0) {
+        if (differenceAt(middle) < 0) {
             m_inCharacter = true;
             m_expected = true;
             m_edge = m_expectedEdge;
@@ -125,7 +133,7 @@ void BitClock::hunt(int64_t position) {
         if (std::floor(middle) + 1 > double(position))
             break;
         m_edges.pop_front();
-        if (readBit(middle).difference < 0) {
+        if (differenceAt(middle) < 0) {
             m_inCharacter = true;
             m_expected = false;
             m_edge = edge;
@@ -174,17 +182,17 @@ void BitClock::readCharacter() {
     float bestScore = -INFINITY;
     for (double shift = -MaxShiftBits; shift <= MaxShiftBits + 1e-9; shift += ShiftStepBits) {
         const double edge = m_edge + shift * m_bitSamples;
-        float score = readBit(correlatorAt(edge, StopBit)).difference -
-                      readBit(correlatorAt(edge, 0)).difference;
+        float score =
+            differenceAt(correlatorAt(edge, StopBit)) - differenceAt(correlatorAt(edge, 0));
         for (int bit = 1; bit <= DataBits; ++bit)
-            score += std::abs(readBit(correlatorAt(edge, bit)).difference);
+            score += std::abs(differenceAt(correlatorAt(edge, bit)));
         if (score > bestScore) {
             bestScore = score;
             bestShift = shift;
         }
     }
     const double edge = m_edge + (m_expected ? ExpectedShiftShare : 1.0) * bestShift * m_bitSamples;
-    if (readBit(correlatorAt(edge, 0)).difference >= 0) {
+    if (differenceAt(correlatorAt(edge, 0)) >= 0) {
         // No start bit at any timing: the edge was a glitch; the line goes on as it was.
         m_huntFrom = m_edge + 0.5 * m_bitSamples;
         return;

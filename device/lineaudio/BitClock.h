@@ -51,6 +51,8 @@ private:
     double correlatorAt(double edge, int bit) const;
     // The correlator between two of its outputs.
     Correlation readBit(double correlatorPosition) const;
+    // Its mark less space energy alone, which is all that finding a character's timing needs.
+    float differenceAt(double correlatorPosition) const;
     // The data and stop bits of the character whose start bit begins at edge, read as one
     // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1).
     unsigned readBits(double edge, std::array<Correlation, 10> bits,

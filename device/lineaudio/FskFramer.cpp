@@ -37,13 +37,26 @@ void FskFramer::putBit(bool bit, float margin, float energy, int64_t position) {
     frame(bit, margin, energy, position);
 }
 
+void FskFramer::putIdleBit(bool bit, float energy, int64_t position) {
+    m_position = position;
+    // Whatever character the carrier's loss cut short is over.
+    m_bitInCharacter = 0;
+    if (!endOnCarrierLoss(energy))
+        m_ones = bit ? m_ones + 1 : 0;
+}
+
+bool FskFramer::endOnCarrierLoss(float energy) {
+    if (!m_inMessage || !carrierLost(energy))
+        return false;
+    finishMessage(false);
+    m_bitInCharacter = 0;
+    m_ones = 0;
+    return true;
+}
+
 void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
-    if (m_inMessage && carrierLost(energy)) {
-        finishMessage(false);
-        m_bitInCharacter = 0;
-        m_ones = 0;
+    if (endOnCarrierLoss(energy))
         return;
-    }
     if (m_bitInCharacter == 0) {
         if (bit) {
             ++m_ones;
@@ -102,35 +115,20 @@ bool FskFramer::carrierLost(float energy) {
 }
 
 // A complete message is intact when its checksum holds, every stop bit is a mark, and the
-// receiver was sure of its bits. Where one bit spoils that and it is the least clear bit of
-// all, the message is mended: a single error is by far the likeliest, and it sits where the
-// tones stood closest.
-bool FskFramer::judgeIntact(bool complete) {
-    if (!complete || m_bits.size() < 2)
+// receiver was sure of its bits. Nothing is mended: an 8-bit sum that a single flipped bit
+// spoils is just as easily met by a wrong bit and its guessed repair, and a wrong number is worse
+// than none.
+bool FskFramer::judgeIntact() const {
+    if (m_bits.size() < 2)
         return false;
     std::vector<BitRecord> sorted = m_bits;
     std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(),
                       [](const BitRecord& a, const BitRecord& b) { return a.margin < b.margin; });
     if (sorted[1].margin < MinSecondMargin)
         return false;
-    auto framed = [this](const BitRecord* except) {
-        return std::all_of(m_bits.begin(), m_bits.end(), [&](const BitRecord& r) {
-            return r.bit != StopBit || r.value ||
-                   (except && r.byte == except->byte && except->bit == StopBit);
-        });
-    };
-    if (framed(nullptr) && checksumHolds(m_bytes))
-        return true;
-    const BitRecord& weakest = sorted[0];
-    if (weakest.bit == StopBit)
-        return !weakest.value && framed(&weakest) && checksumHolds(m_bytes);
-    QByteArray mended = m_bytes;
-    mended[weakest.byte] = char(uint8_t(mended[weakest.byte]) ^ (1u << weakest.bit));
-    // The length byte decides where the message ends; a wrong one cannot be mended in place.
-    if (weakest.byte == 1 || !framed(nullptr) || !checksumHolds(mended))
-        return false;
-    m_bytes = mended;
-    return true;
+    const bool framed = std::all_of(m_bits.begin(), m_bits.end(),
+                                    [](const BitRecord& r) { return r.bit != StopBit || r.value; });
+    return framed && checksumHolds(m_bytes);
 }
 
 void FskFramer::finishMessage(bool complete) {
@@ -139,7 +137,7 @@ void FskFramer::finishMessage(bool complete) {
         return;
     ReceivedMessage message;
     message.standard = m_standard;
-    message.intact = judgeIntact(complete);
+    message.intact = complete && judgeIntact();
     message.bytes = complete ? m_bytes.left(m_bytes.size() - 1) : m_bytes;
     message.confidence =
         m_bits.empty()

@@ -19,6 +19,9 @@ public:
     // One bit: its value, how clearly it stood apart (0 to 1), the tone energy it carried, and
     // the stream position where it ended.
     void putBit(bool bit, float margin, float energy, int64_t position);
+    // One bit of the line between characters, where no start bit opened one: a mark counts
+    // towards the idle run before a message, a space breaks it.
+    void putIdleBit(bool bit, float energy, int64_t position);
 
 private:
     // A data or stop bit of the message being received, kept to judge the message by.
@@ -30,11 +33,13 @@ private:
     };
 
     void frame(bool bit, float margin, float energy, int64_t position);
+    // Ends the message where the carrier is gone; true where it did.
+    bool endOnCarrierLoss(float energy);
     void startMessage(int64_t position);
     void endCharacter(bool stopBit, float stopMargin);
     void finishMessage(bool complete);
     bool carrierLost(float energy);
-    bool judgeIntact(bool complete);
+    bool judgeIntact() const;
 
     ClipStandard m_standard;
     MessageSink m_sink;

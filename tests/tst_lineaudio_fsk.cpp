@@ -1,6 +1,7 @@
 #include "device/lineaudio/WavSource.h"
 #include "fixtures/LineAudioFixtures.h"
 #include "linesim/FskTransmitter.h"
+#include "linesim/G711.h"
 #include "linesim/Impairments.h"
 #include "linesim/LineEvents.h"
 #include "linesim/Timeline.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 #include <random>
 
 using namespace linesim;
@@ -17,6 +19,7 @@ using lineaudio::SampleRate;
 using lineaudiofixtures::decode;
 
 Q_DECLARE_METATYPE(linesim::FskModem)
+Q_DECLARE_METATYPE(std::optional<linesim::G711Law>)
 
 // The FSK receivers on bursts from the line simulator, a transmitter written apart from them:
 // messages without a channel seizure after whatever the line carried before, a carrier break
@@ -242,44 +245,70 @@ private slots:
     }
 
     // White noise over 0 to 4 kHz against the burst's RMS; the sender's rate and tones off by up
-    // to the standards' tolerances.
+    // to the standards' tolerances; a line through G.711 whose loss tilts over the band, which
+    // carries one tone weaker than the other.
     void decodesThroughNoise_data() {
         QTest::addColumn<FskModem>("modem");
         QTest::addColumn<double>("snr");
         QTest::addColumn<double>("bitRateOffset");
         QTest::addColumn<double>("toneOffsetHz");
+        QTest::addColumn<double>("tiltDb");
+        QTest::addColumn<std::optional<G711Law>>("g711");
         // Of 20: the aim is 80 % of ETSI and 95 % of Bell messages at 6 dB; twenty bursts tell
         // that within a burst or two.
         QTest::addColumn<int>("atLeast");
+        const std::optional<G711Law> NoG711;
 
-        QTest::newRow("ETSI 6 dB") << FskModem::V23 << 6.0 << 0.0 << 0.0 << 16;
-        QTest::newRow("ETSI 6 dB, 1 % fast") << FskModem::V23 << 6.0 << 0.01 << 0.0 << 16;
-        QTest::newRow("ETSI 6 dB, 1 % slow") << FskModem::V23 << 6.0 << -0.01 << 0.0 << 16;
-        QTest::newRow("ETSI 6 dB, tones 20 Hz low") << FskModem::V23 << 6.0 << 0.0 << -20.0 << 16;
-        QTest::newRow("ETSI 8 dB, 3 % fast") << FskModem::V23 << 8.0 << 0.03 << 0.0 << 19;
-        QTest::newRow("Bell 6 dB") << FskModem::Bell202 << 6.0 << 0.0 << 0.0 << 18;
-        QTest::newRow("Bell 6 dB, 1 % fast") << FskModem::Bell202 << 6.0 << 0.01 << 0.0 << 18;
-        QTest::newRow("Bell 6 dB, 1 % slow") << FskModem::Bell202 << 6.0 << -0.01 << 0.0 << 18;
+        QTest::newRow("ETSI 6 dB") << FskModem::V23 << 6.0 << 0.0 << 0.0 << 0.0 << NoG711 << 16;
+        QTest::newRow("ETSI 6 dB, 1 % fast")
+            << FskModem::V23 << 6.0 << 0.01 << 0.0 << 0.0 << NoG711 << 16;
+        QTest::newRow("ETSI 6 dB, 1 % slow")
+            << FskModem::V23 << 6.0 << -0.01 << 0.0 << 0.0 << NoG711 << 16;
+        QTest::newRow("ETSI 6 dB, tones 20 Hz low")
+            << FskModem::V23 << 6.0 << 0.0 << -20.0 << 0.0 << NoG711 << 16;
+        QTest::newRow("ETSI 8 dB, 3 % fast")
+            << FskModem::V23 << 8.0 << 0.03 << 0.0 << 0.0 << NoG711 << 19;
+        QTest::newRow("Bell 6 dB") << FskModem::Bell202 << 6.0 << 0.0 << 0.0 << 0.0 << NoG711 << 18;
+        QTest::newRow("Bell 6 dB, 1 % fast")
+            << FskModem::Bell202 << 6.0 << 0.01 << 0.0 << 0.0 << NoG711 << 18;
+        QTest::newRow("Bell 6 dB, 1 % slow")
+            << FskModem::Bell202 << 6.0 << -0.01 << 0.0 << 0.0 << NoG711 << 18;
         QTest::newRow("Bell 6 dB, tones 30 Hz high")
-            << FskModem::Bell202 << 6.0 << 0.0 << 30.0 << 18;
-        QTest::newRow("Bell 8 dB, 3 % slow") << FskModem::Bell202 << 8.0 << -0.03 << 0.0 << 19;
+            << FskModem::Bell202 << 6.0 << 0.0 << 30.0 << 0.0 << NoG711 << 18;
+        QTest::newRow("Bell 8 dB, 3 % slow")
+            << FskModem::Bell202 << 8.0 << -0.03 << 0.0 << 0.0 << NoG711 << 19;
+        QTest::newRow("ETSI 6 dB, A-law, tilt -6 dB")
+            << FskModem::V23 << 6.0 << 0.0 << 0.0 << -6.0 << std::optional(G711Law::ALaw) << 16;
+        QTest::newRow("ETSI 6 dB, mu-law, tilt +6 dB")
+            << FskModem::V23 << 6.0 << 0.0 << 0.0 << 6.0 << std::optional(G711Law::MuLaw) << 16;
+        QTest::newRow("Bell 6 dB, mu-law, tilt -6 dB")
+            << FskModem::Bell202 << 6.0 << 0.0 << 0.0 << -6.0 << std::optional(G711Law::MuLaw)
+            << 18;
+        QTest::newRow("Bell 6 dB, A-law, tilt +6 dB")
+            << FskModem::Bell202 << 6.0 << 0.0 << 0.0 << 6.0 << std::optional(G711Law::ALaw) << 18;
     }
     void decodesThroughNoise() {
         QFETCH(FskModem, modem);
         QFETCH(double, snr);
         QFETCH(double, bitRateOffset);
         QFETCH(double, toneOffsetHz);
+        QFETCH(double, tiltDb);
+        QFETCH(std::optional<G711Law>, g711);
         QFETCH(int, atLeast);
 
         constexpr int Bursts = 20;
         const MakeBurst make = [&](std::mt19937& random) {
             const QString number = randomNumber(random);
-            return Burst{
+            Signal signal =
                 fskBurst(modem,
                          standardBurst(callMessage(number), {.bitRateOffset = bitRateOffset,
                                                              .toneOffsetHz = toneOffsetHz}),
-                         SampleRate),
-                number};
+                         SampleRate);
+            if (g711)
+                g711RoundTrip(signal, *g711);
+            if (tiltDb != 0)
+                applyTilt(signal, tiltDb, SampleRate);
+            return Burst{signal, number};
         };
         QStringList sent;
         const Timeline timeline = lineOf(make, Bursts, snr, SampleRate, sent);

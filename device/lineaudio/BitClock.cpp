@@ -61,8 +61,14 @@ void BitClock::setRate(float bitsPerSample) {
 }
 
 void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
-    const float difference = correlation.difference;
-    m_ring[size_t(position) % m_ring.size()] = correlation;
+    Correlation& weighed = m_ring[size_t(position) % m_ring.size()];
+    weighed = correlation;
+    weighed.space *= m_balance.spaceGain();
+    const float markEnergy = std::norm(weighed.mark);
+    const float spaceEnergy = std::norm(weighed.space);
+    weighed.difference = markEnergy - spaceEnergy;
+    weighed.energy = markEnergy + spaceEnergy;
+    const float difference = weighed.difference;
     m_clear = clear;
     if (clear)
         m_lastClear = position;
@@ -207,6 +213,8 @@ void BitClock::readCharacter() {
         m_framer.putBit(value, margins[bit], bits[bit].energy,
                         std::lround(edge + (bit + 1) * m_bitSamples));
     }
+    if (m_clear)
+        observeBalance(bits, sequence);
     if (m_expected)
         followRate(bestShift);
     else
@@ -289,6 +297,28 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
                            : 0.0f;
     }
     return bestSequence;
+}
+
+void BitClock::observeBalance(const std::array<Correlation, CharacterBits>& bits,
+                              unsigned sequence) {
+    // Each correlator's mean energy over a mark bit and over a space bit, what it holds of its
+    // own tone and what leaks in of the other's; only bits between two of the same tone, as a
+    // tone change beside a bit lets the other tone into the window.
+    const unsigned values = sequence << 1; // the start bit is a space
+    std::array<float, 2> mark{};
+    std::array<float, 2> space{};
+    std::array<int, 2> count{};
+    for (int bit = 1; bit + 1 < CharacterBits; ++bit) {
+        const unsigned value = (values >> bit) & 1;
+        if (((values >> (bit - 1)) & 1) != value || ((values >> (bit + 1)) & 1) != value)
+            continue;
+        mark[value] += std::norm(bits[bit].mark);
+        space[value] += std::norm(bits[bit].space);
+        ++count[value];
+    }
+    if (count[0] > 0 && count[1] > 0)
+        m_balance.observe(mark[0] / float(count[0]) + mark[1] / float(count[1]),
+                          space[0] / float(count[0]) + space[1] / float(count[1]));
 }
 
 float BitClock::sequenceStrength(

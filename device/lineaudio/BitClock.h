@@ -2,6 +2,7 @@
 
 #include "device/lineaudio/FskFramer.h"
 #include "device/lineaudio/FskModem.h"
+#include "device/lineaudio/ToneBalance.h"
 
 #include <array>
 #include <complex>
@@ -32,7 +33,8 @@ struct Correlation {
 // add up most strongly, each bit's tone turned back by the phase that the tone changes before it
 // leave (and by the drift of a sender's tones off the mixers'). That reads a character nearly as
 // well as a receiver that knew the phase, far better than bit by bit. Each bit goes to the
-// clock's framer.
+// clock's framer. Where the line carries the space tone weaker than the mark tone, the space
+// tone is weighed up by the two correlators' energies in the characters read so far (ToneBalance).
 class BitClock {
 public:
     // window: the correlator's length in samples.
@@ -57,6 +59,8 @@ private:
     // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1).
     unsigned readBits(double edge, std::array<Correlation, 10> bits,
                       std::array<float, 10>& margins) const;
+    // A character read as sequence tells the balance of the line's two tones.
+    void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
     float sequenceStrength(unsigned sequence, const std::array<Correlation, 10>& bits,
                            const std::array<std::complex<float>, 10>& turns) const;
     void hunt(int64_t position);
@@ -82,7 +86,9 @@ private:
     // The most turn a tone change a little off its place leaves.
     std::complex<float> m_jitterTurn;
     double m_centre; // from the correlator's newest sample back to its window's centre
+    // The correlator's outputs, the space tone weighed by the balance of the time.
     std::array<Correlation, 256> m_ring;
+    ToneBalance m_balance;
     float m_previousDifference = 0;
     int64_t m_lastClear = 0;
     bool m_clear = false;

@@ -18,8 +18,9 @@ namespace {
 
 // How long a read waits for audio before it lets the worker look whether it should stop.
 constexpr int WaitMilliseconds = 100;
-// ALSA's own buffer: enough to ride over a busy moment of the worker.
-constexpr unsigned LatencyMicroseconds = 200000;
+// ALSA's own buffer: enough to ride over a busy moment of the worker. ALSA makes a period of a
+// quarter of it, 100 ms, which is how often a read finds audio waiting.
+constexpr unsigned LatencyMicroseconds = 400000;
 
 // ALSA reports its failures on stderr as well; the control reports them itself.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}

@@ -13,8 +13,9 @@ namespace lineaudio {
 
 namespace {
 
-// 20 ms of audio a read.
-constexpr int BlockFrames = SampleRate / 50;
+// 100 ms of audio a read: the worker wakes ten times a second, twice for each level event, and a
+// call waits at most that long more to be told.
+constexpr int BlockFrames = SampleRate / 10;
 // OnSignalA always carries eight levels; lines the device does not have report 0.
 constexpr int EventLevels = 8;
 // The device reports its levels five times a second, one every 200 ms of audio. Held to real

@@ -21,9 +21,11 @@ void RecordingComposer::place(int line, double atSeconds, const std::vector<int1
 
 void RecordingComposer::addNoise(int line, double rmsDbfs) {
     const double rms = 32767.0 / std::numbers::sqrt2 * std::pow(10, rmsDbfs / 20);
-    std::normal_distribution<double> noise(0, rms);
+    // Drawn in single precision: one draw from the engine a sample instead of two, and the demo
+    // device composes its four noisy lines at start.
+    std::normal_distribution<float> noise(0, float(rms));
     for (float& sample : m_lines[line - 1])
-        sample += float(noise(m_random));
+        sample += noise(m_random);
 }
 
 std::vector<int16_t> RecordingComposer::interleaved() const {

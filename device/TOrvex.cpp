@@ -8,7 +8,7 @@
 namespace {
 
 // What the system says of a failed call that brought no description of its own.
-const QString UnspecifiedError = QStringLiteral("Unspecified error");
+const QString UnspecifiedError = QStringLiteral("Belirtilmemiş hata");
 
 } // namespace
 

@@ -85,6 +85,7 @@ void WavSource::close() {
     m_resampler.reset();
 
     m_inputEnded = false;
+    m_cutWhilePlaying = false;
     m_input.clear();
     m_output.clear();
 }
@@ -118,6 +119,8 @@ AudioSource::Read WavSource::read(int16_t* frames, int maxFrames) {
     m_output.erase(m_output.begin(), m_output.begin() + ptrdiff_t(taken));
     result.frames = int(taken / m_lines);
     result.ended = result.frames == 0;
+    if (result.ended && m_cutWhilePlaying)
+        result.failure = QStringLiteral("Kayıt %1 çalınırken kesildi").arg(m_path);
     return result;
 }
 
@@ -136,8 +139,7 @@ bool WavSource::fill(int wantedFrames, Read& result) {
             }
             if (got <= 0) {
                 m_inputEnded = true;
-                if (shrankSinceOpened())
-                    result.warning = QStringLiteral("Kayıt %1 yarıda kesilmiş").arg(m_path);
+                m_cutWhilePlaying = shrankSinceOpened();
             }
             checkInputSamples(had, result);
         }

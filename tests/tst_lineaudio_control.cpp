@@ -244,7 +244,8 @@ private slots:
         QTest::newRow("missing") << QByteArray() << "okunamıyor: böyle bir dosya yok";
         QTest::newRow("not a sound file")
             << QByteArray(4000, 'x') << "okunamıyor: biçimi tanınmıyor, ses kaydı değil";
-        QTest::newRow("a header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) << "";
+        QTest::newRow("a header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16)
+                                       << "okunamıyor: bozuk ya da desteklenmeyen bir kayıt (";
     }
     void cannotReadTheRecording() {
         QFETCH(QByteArray, content);

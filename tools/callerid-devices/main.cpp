@@ -26,7 +26,7 @@ int use(const QString& value, QTextStream& out, QTextStream& err) {
         return 1;
     }
     if (!status.ok) {
-        err << QStringLiteral("%1 kullanılamıyor: %2\n").arg(value, status.description);
+        err << QStringLiteral("%1 kullanılamıyor: %2\n").arg(value, status.failureText());
         return 1;
     }
     QString reason;

@@ -38,7 +38,7 @@ QString reasonText(int error) {
     case EPERM:
         return QStringLiteral("izin yok");
     case EINVAL:
-        return QStringLiteral("aygıt bu biçimde kayıt yapamıyor");
+        return QStringLiteral("geçersiz bağımsız değişken");
     case EIO:
         return QStringLiteral("giriş/çıkış hatası");
     default:

@@ -3,6 +3,7 @@
 #include "app/MainWindowTexts.h"
 #include "device/ControlRegistry.h"
 #include "device/TOrvex.h"
+#include "platform/CaptionOnFrameStyle.h"
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
 #include "platform/OuterGeometry.h"
@@ -14,12 +15,14 @@
 #include "platform/TProgressBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -85,7 +88,9 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
     , m_outer(new OuterGeometry(*this)) {
     setWindowTitle(texts::Caption);
-    setFont(designFont(QStringLiteral("MS Sans Serif"), -11));
+    // The taskbar shows the application's title, the title bar the window's caption.
+    setWindowIconText(texts::ApplicationTitle);
+    setFont(designscale::windowFont());
     setWindowIcon(QIcon(QStringLiteral(":/resources/window-icon.ico")));
     createControls();
     createComponents();
@@ -121,6 +126,7 @@ void TForm1::createControls() {
 
     tek = new QGroupBox(texts::SignalsCaption, GroupBox4);
     place(tek, 331, 242, 224, 144);
+    CaptionOnFrameStyle::apply(*tek);
 
     Label1 = makeLabel(tek, QStringLiteral("-"), 182, 40, 25, 13, false);
     Label2 = makeLabel(tek, QStringLiteral("-"), 182, 64, 25, 13, false);
@@ -149,6 +155,7 @@ void TForm1::createControls() {
     GroupBox2 = new QGroupBox(texts::StatusCaption, GroupBox4);
     place(GroupBox2, 2, 242, 319, 144);
     GroupBox2->setFont(designFont(QStringLiteral("Arial"), -11));
+    CaptionOnFrameStyle::apply(*GroupBox2);
 
     const QFont large = designFont(QStringLiteral("Arial Narrow"), -24, Italic);
     const QFont small = designFont(QStringLiteral("Arial Narrow"), -13, Italic);
@@ -249,6 +256,8 @@ void TForm1::createComponents() {
     BalantKlavuzu1 = MainMenu1->addAction(texts::ConnectionGuide);
     Ayar1 = MainMenu1->addAction(texts::Settings);
     Yardm1 = MainMenu1->addAction(texts::Help);
+    // The menu bar in the face and size of every popup menu, not in the window's font.
+    MainMenu1->setFont(QApplication::font(PopupMenu1));
 
     // Only the status labels open the popup menu; no other control and not the window itself.
     for (TLabel* label : {Label9, Label24, Label25}) {
@@ -301,4 +310,12 @@ void TForm1::showEvent(QShowEvent* event) {
     }
     raise();
     activateWindow();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Whatever resized the window (a tiling window manager, another program), it goes back to the
+    // size of its content, once this resize has been taken in.
+    if (event->size() != minimumSize())
+        QTimer::singleShot(0, this, [this] { resize(minimumSize()); });
 }

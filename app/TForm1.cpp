@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -258,9 +259,17 @@ void TForm1::createComponents() {
     Yardm1 = MainMenu1->addAction(texts::Help);
     // The menu bar in the face and size of every popup menu, not in the window's font.
     MainMenu1->setFont(QApplication::font(PopupMenu1));
+    // F10 reaches the menu bar, as Alt does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        MainMenu1->setFocus(Qt::MenuBarFocusReason);
+        MainMenu1->setActiveAction(MainMenu1->actions().constFirst());
+    });
 
     // Only the status labels open the popup menu; no other control and not the window itself.
+    // They take the keyboard focus, so that the keyboard reaches the menu too.
     for (TLabel* label : {Label9, Label24, Label25}) {
+        label->setFocusPolicy(Qt::StrongFocus);
         label->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(label, &QWidget::customContextMenuRequested, this,
                 [this, label](const QPoint& pos) { PopupMenu1->popup(label->mapToGlobal(pos)); });

@@ -5,7 +5,9 @@
 #include "platform/Exceptions.h"
 #include "platform/GridCellModel.h"
 
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -64,6 +66,8 @@ TGridView::TGridView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // Tab moves on to the next control instead of walking the cells.
+    setTabKeyNavigation(false);
 }
 
 void TGridView::addColumn(const TTextualColumn& column) {
@@ -118,6 +122,31 @@ void TGridView::endUpdate() {
 void TGridView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fitColumnWidths();
+}
+
+bool TGridView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    // A cell whose text is cut shows the whole text as its tooltip; a cell that shows it all
+    // shows none.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.isValid() ? index.data().toString() : QString();
+    if (!text.isEmpty() && isCut(index, text))
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+bool TGridView::isCut(const QModelIndex& index, const QString& text) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const QVariant cellFont = index.data(Qt::FontRole);
+    option.font = cellFont.isValid() ? cellFont.value<QFont>() : font();
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1;
+    return QFontMetrics(option.font).horizontalAdvance(text) > option.rect.width() - 2 * margin;
 }
 
 void TGridView::placeColumn(int index) {

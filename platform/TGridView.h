@@ -42,8 +42,11 @@ public:
 protected:
     // Called for resizes of the viewport, so also when the vertical scroll bar comes or goes.
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    // Whether text is too wide for the cell at index, so that the cell shows it cut.
+    bool isCut(const QModelIndex& index, const QString& text) const;
     void placeColumn(int index);
     void fitColumnWidths();
 

@@ -2,10 +2,14 @@
 // name and description, and a named caption is announced with what it currently shows.
 #include "fixtures/MainWindowFixture.h"
 
+#include "guides/TForm2.h"
+#include "guides/TForm3.h"
+#include "guides/THelpForm.h"
 #include "platform/TGridView.h"
 #include "platform/TLabel.h"
 #include "platform/TMemo.h"
 #include "platform/TProgressBar.h"
+#include "platform/TrayBalloon.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -90,6 +94,17 @@ private slots:
                  QStringLiteral("Bağlantı durumu: Bağlantı bekleniyor"));
         QCOMPARE(announcedName(form.Label24), QStringLiteral("Cihaz modeli"));
         QCOMPARE(announcedName(form.Label25), QStringLiteral("Seri no"));
+    }
+
+    void windowsAreAnnouncedAsWindows() {
+        TForm2 guide;
+        TForm3 settings;
+        THelpForm help;
+        TrayBalloon balloon;
+        for (QWidget* window : std::initializer_list<QWidget*>{&guide, &settings, &help})
+            QCOMPARE(accessibleOf(window)->role(), QAccessible::Window);
+        QCOMPARE(accessibleOf(&m_fixture->form())->role(), QAccessible::Window);
+        QCOMPARE(accessibleOf(&balloon)->role(), QAccessible::Notification);
     }
 
 private:

@@ -3,9 +3,11 @@
 #include "platform/Exceptions.h"
 #include "platform/TGridView.h"
 
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cmath>
@@ -111,6 +113,8 @@ private slots:
     void markupShownLiterally();
     void focusedCellLooksLikeTheOthers();
     void headerAndRowsAreTwentyPixels();
+    void cutCellShowsItsTextAsTooltip_data();
+    void cutCellShowsItsTextAsTooltip();
 };
 
 void TestGridView::displayOrderFollowsPositions_data() {
@@ -375,6 +379,32 @@ void TestGridView::headerAndRowsAreTwentyPixels() {
     QCOMPARE(shown.grid.rowHeight(0), 20);
     QCOMPARE(shown.grid.rowViewportPosition(1), 20);
     QVERIFY(shown.grid.verticalHeader()->isHidden());
+}
+
+void TestGridView::cutCellShowsItsTextAsTooltip_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("cut") << "Arayan numara çok uzun: 0212 555 01 01 / 0212 555 01 02"
+                         << "Arayan numara çok uzun: 0212 555 01 01 / 0212 555 01 02";
+    QTest::newRow("fits") << "5551"
+                          << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestGridView::cutCellShowsItsTextAsTooltip() {
+    QFETCH(QString, text);
+    QFETCH(QString, tooltip);
+    ShownGrid shown(551, 100);
+    TGridView& grid = shown.grid;
+    grid.addRows(1);
+    grid.setCellText(1, 0, text);
+    QToolTip::hideText();
+    const QRect cell = grid.visualRect(grid.model()->index(0, 1));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid.viewport(), &help);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tooltip);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestGridView)

@@ -4,6 +4,7 @@
 #include "app/MainWindowTexts.h"
 #include "device/TOrvex.h"
 #include "guides/TForm2.h"
+#include "guides/TForm3.h"
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
 #include "platform/TGridView.h"
@@ -190,6 +191,54 @@ private slots:
                  qPrintable(QString::number(frameTop(form.GroupBox2))));
         QVERIFY2(frameTop(form.tek) < form.Label6->y(),
                  qPrintable(QString::number(frameTop(form.tek))));
+    }
+
+    void f10ReachesTheMenuBar() {
+        TForm1& form = m_fixture->form();
+        TForm3 settings;
+        Form3 = &settings;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F10);
+        QCOMPARE(form.MainMenu1->activeAction(), form.BalantKlavuzu1);
+        QTest::keyClick(form.MainMenu1, Qt::Key_Right);
+        QCOMPARE(form.MainMenu1->activeAction(), form.Ayar1);
+        QTest::keyClick(form.MainMenu1, Qt::Key_Return);
+        QVERIFY(settings.isVisible());
+        Form3 = nullptr;
+    }
+
+    void keyboardOpensTheStatusMenu_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("context-menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
+    void keyboardOpensTheStatusMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TForm1& form = m_fixture->form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Label9->setFocus();
+        QVERIFY(form.Label9->hasFocus());
+        QTest::keyClick(form.Label9, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(form.PopupMenu1->isVisible());
+        form.PopupMenu1->hide();
+    }
+
+    void tabLeavesTheGrid() {
+        TForm1& form = m_fixture->form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        m_fixture->deliverCall(QStringLiteral("SN1"), QStringLiteral("1"), QStringLiteral("5551"),
+                               QStringLiteral("12:00"));
+        m_fixture->deliverCall(QStringLiteral("SN1"), QStringLiteral("2"), QStringLiteral("5552"),
+                               QStringLiteral("12:01"));
+        form.GridView1->setFocus();
+        QTest::keyClick(form.GridView1, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != form.GridView1);
     }
 
     void menuCommandRaisesTheOneWindow() {

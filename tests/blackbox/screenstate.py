@@ -117,9 +117,9 @@ def showing(node):
 
 
 def balloon_text(app):
-    # The tray balloon is a window of its own holding the icon, then the title and the body
-    # labels; the main window holds no label of its own outside its client panel.
-    for frame in with_role(children(app), Atspi.Role.FRAME):
+    # The tray balloon is a notification of its own holding the icon, then the title and the
+    # body labels.
+    for frame in with_role(children(app), Atspi.Role.NOTIFICATION):
         labels = with_role(children(frame), Atspi.Role.LABEL)
         if len(labels) == 2 and showing(frame):
             return CELL_SEPARATOR.join(shown_text(label) for label in labels)

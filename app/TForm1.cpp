@@ -6,6 +6,7 @@
 #include "platform/CaptionOnFrameStyle.h"
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
+#include "platform/GroupBoxAccessible.h"
 #include "platform/OuterGeometry.h"
 #include "platform/TApplicationEvents.h"
 #include "platform/TCoolTrayIcon.h"
@@ -88,6 +89,7 @@ void describeForScreenReaders(TForm1& form) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
     , m_outer(new OuterGeometry(*this)) {
+    GroupBoxAccessible::install();
     setWindowTitle(texts::Caption);
     // The taskbar shows the application's title, the title bar the window's caption.
     setWindowIconText(texts::ApplicationTitle);

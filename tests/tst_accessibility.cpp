@@ -12,6 +12,7 @@
 #include "platform/TrayBalloon.h"
 
 #include <QAccessible>
+#include <QGroupBox>
 #include <QtTest>
 
 namespace {
@@ -105,6 +106,20 @@ private slots:
             QCOMPARE(accessibleOf(window)->role(), QAccessible::Window);
         QCOMPARE(accessibleOf(&m_fixture->form())->role(), QAccessible::Window);
         QCOMPARE(accessibleOf(&balloon)->role(), QAccessible::Notification);
+    }
+
+    void neverShownMemoIsNotExposed() {
+        TForm1& form = m_fixture->form();
+        QAccessibleInterface* signalBox = accessibleOf(form.tek);
+        QCOMPARE(signalBox->text(QAccessible::Name), QStringLiteral("Sinyaller"));
+        QList<QObject*> children;
+        for (int i = 0; i < signalBox->childCount(); ++i)
+            children.append(signalBox->child(i)->object());
+        QVERIFY(!children.contains(form.tempMemo));
+        QVERIFY(children.contains(form.Label6));
+        QVERIFY(children.contains(form.ProgressBar4));
+        QCOMPARE(signalBox->indexOfChild(accessibleOf(form.ProgressBar4)),
+                 children.indexOf(form.ProgressBar4));
     }
 
 private:

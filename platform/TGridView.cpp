@@ -71,9 +71,8 @@ TGridView::TGridView(QWidget* parent)
 }
 
 void TGridView::addColumn(const TTextualColumn& column) {
+    m_model->appendColumn(column.caption, shownPositionFor(column.position));
     m_columns.append(column);
-    m_model->appendColumn(column.caption);
-    placeColumn(static_cast<int>(m_columns.size()) - 1);
     fitColumnWidths();
 }
 
@@ -149,16 +148,16 @@ bool TGridView::isCut(const QModelIndex& index, const QString& text) const {
     return QFontMetrics(option.font).horizontalAdvance(text) > option.rect.width() - 2 * margin;
 }
 
-void TGridView::placeColumn(int index) {
-    const int position = m_columns[index].position;
-    int target = index;
-    for (int visual = 0; visual < index; ++visual) {
-        if (m_columns[m_header->logicalIndex(visual)].position > position) {
-            target = visual;
-            break;
-        }
+int TGridView::shownPositionFor(int position) const {
+    for (int shown = 0; shown < columnCount(); ++shown) {
+        if (m_columns[m_model->columnShownAt(shown)].position > position)
+            return shown;
     }
-    m_header->moveSection(m_header->visualIndex(index), target);
+    return columnCount();
+}
+
+int TGridView::shownPosition(int column) const {
+    return m_model->shownPosition(column);
 }
 
 void TGridView::fitColumnWidths() {
@@ -171,12 +170,11 @@ void TGridView::fitColumnWidths() {
     const int available = viewport()->width();
     long long designSoFar = 0;
     int edge = 0;
-    for (int visual = 0; visual < m_header->count(); ++visual) {
-        const int logical = m_header->logicalIndex(visual);
-        designSoFar += m_columns[logical].width;
+    for (int shown = 0; shown < m_header->count(); ++shown) {
+        designSoFar += m_columns[m_model->columnShownAt(shown)].width;
         const int nextEdge = static_cast<int>(
             std::llround(static_cast<double>(available) * designSoFar / designTotal));
-        m_header->resizeSection(logical, nextEdge - edge);
+        m_header->resizeSection(shown, nextEdge - edge);
         edge = nextEdge;
     }
 }

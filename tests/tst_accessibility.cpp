@@ -108,6 +108,23 @@ private slots:
         QCOMPARE(accessibleOf(&balloon)->role(), QAccessible::Notification);
     }
 
+    void gridColumnsComeInTheOrderShown() {
+        TForm1& form = m_fixture->form();
+        m_fixture->deliverCall(QStringLiteral("SN0001"), QStringLiteral("2"),
+                               QStringLiteral("02125550101"), QStringLiteral("12:00"));
+        QAccessibleTableInterface* table = accessibleOf(form.GridView1)->tableInterface();
+        QVERIFY(table);
+        QStringList headers;
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            headers << table->columnDescription(column);
+            cells << table->cellAt(0, column)->text(QAccessible::Name);
+        }
+        QCOMPARE(headers, (QStringList{"Hat no.", "Arayan numara", "Saat", "Cihaz seri no.",
+                                       "Çağrı sıra no"}));
+        QCOMPARE(cells, (QStringList{"2", "02125550101", "12:00", "SN0001", "1"}));
+    }
+
     void neverShownMemoIsNotExposed() {
         TForm1& form = m_fixture->form();
         QAccessibleInterface* signalBox = accessibleOf(form.tek);

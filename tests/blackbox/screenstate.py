@@ -164,6 +164,10 @@ def grid_facts(table):
         raise NotYet("grid columns not laid out yet")
     order = sorted(range(column_count), key=lambda c: left_edges[c])
     facts = {"columns": CELL_SEPARATOR.join(headers[c].get_name() for c in order)}
+    # A screen reader takes the columns in the table's order: it must be the order shown.
+    if order != list(range(column_count)):
+        facts["columns"] = "in another order than shown: " + CELL_SEPARATOR.join(
+            header.get_name() for header in headers)
     row_count = Atspi.Table.get_n_rows(table)
     facts["rows"] = str(row_count)
     for row in range(row_count):

@@ -3,8 +3,8 @@
 #include "app/MainWindowTexts.h"
 #include "device/ControlRegistry.h"
 #include "device/TOrvex.h"
-#include "platform/CaptionOnFrameStyle.h"
 #include "platform/DesignScale.h"
+#include "platform/DesktopStyle.h"
 #include "platform/DispatchGuard.h"
 #include "platform/GroupBoxAccessible.h"
 #include "platform/OuterGeometry.h"
@@ -89,6 +89,7 @@ void describeForScreenReaders(TForm1& form) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
     , m_outer(new OuterGeometry(*this)) {
+    DesktopStyle::install();
     GroupBoxAccessible::install();
     setWindowTitle(texts::Caption);
     // The taskbar shows the application's title, the title bar the window's caption.
@@ -129,7 +130,6 @@ void TForm1::createControls() {
 
     tek = new QGroupBox(texts::SignalsCaption, GroupBox4);
     place(tek, 331, 242, 224, 144);
-    CaptionOnFrameStyle::apply(*tek);
 
     Label1 = makeLabel(tek, QStringLiteral("-"), 182, 40, 25, 13, false);
     Label2 = makeLabel(tek, QStringLiteral("-"), 182, 64, 25, 13, false);
@@ -158,7 +158,6 @@ void TForm1::createControls() {
     GroupBox2 = new QGroupBox(texts::StatusCaption, GroupBox4);
     place(GroupBox2, 2, 242, 319, 144);
     GroupBox2->setFont(designFont(QStringLiteral("Arial"), -11));
-    CaptionOnFrameStyle::apply(*GroupBox2);
 
     const QFont large = designFont(QStringLiteral("Arial Narrow"), -24, Italic);
     const QFont small = designFont(QStringLiteral("Arial Narrow"), -13, Italic);

@@ -193,13 +193,25 @@ private slots:
                  qPrintable(QString::number(frameTop(form.tek))));
     }
 
-    void f10ReachesTheMenuBar() {
+    void keyboardReachesTheMenuBar_data() {
+        QTest::addColumn<bool>("alt");
+        QTest::newRow("F10") << false;
+        QTest::newRow("Alt") << true;
+    }
+
+    void keyboardReachesTheMenuBar() {
+        QFETCH(bool, alt);
         TForm1& form = m_fixture->form();
         TForm3 settings;
         Form3 = &settings;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTest::keyClick(&form, Qt::Key_F10);
+        if (alt) {
+            QTest::keyPress(&form, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(&form, Qt::Key_Alt);
+        } else {
+            QTest::keyClick(&form, Qt::Key_F10);
+        }
         QCOMPARE(form.MainMenu1->activeAction(), form.BalantKlavuzu1);
         QTest::keyClick(form.MainMenu1, Qt::Key_Right);
         QCOMPARE(form.MainMenu1->activeAction(), form.Ayar1);

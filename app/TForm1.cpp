@@ -7,6 +7,7 @@
 #include "platform/DesktopStyle.h"
 #include "platform/DispatchGuard.h"
 #include "platform/GroupBoxAccessible.h"
+#include "platform/IconName.h"
 #include "platform/OuterGeometry.h"
 #include "platform/TApplicationEvents.h"
 #include "platform/TCoolTrayIcon.h"
@@ -93,7 +94,7 @@ TForm1::TForm1(QWidget* parent)
     GroupBoxAccessible::install();
     setWindowTitle(texts::Caption);
     // The taskbar shows the application's title, the title bar the window's caption.
-    setWindowIconText(texts::ApplicationTitle);
+    iconname::set(*this, texts::ApplicationTitle);
     setFont(designscale::windowFont());
     setWindowIcon(QIcon(QStringLiteral(":/resources/window-icon.ico")));
     createControls();
@@ -315,6 +316,8 @@ void TForm1::showEvent(QShowEvent* event) {
     dispatch::guarded([this] { FormShow(this); });
     if (!m_placed) {
         m_placed = true;
+        // Now that the native window exists, the older X11 property can be written too.
+        iconname::set(*this, texts::ApplicationTitle);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             m_outer->centreOn(screen->geometry());
     }

@@ -46,7 +46,9 @@ cx=$((x + w / 2)); cy=$((y + h / 2))
 [ $((cy > 512 ? cy - 512 : 512 - cy)) -le 30 ] || fail "window not centred vertically (centre y $cy)"
 
 # The taskbar entry shows the application's title; the title bar keeps the caption.
-xprop -id "$win" _NET_WM_ICON_NAME | grep -q '"Caller ID Test"' || fail "icon name is not 'Caller ID Test': $(xprop -id "$win" _NET_WM_ICON_NAME)"
+for property in _NET_WM_ICON_NAME WM_ICON_NAME; do
+    xprop -id "$win" "$property" | grep -q '"Caller ID Test"' || fail "$property is not 'Caller ID Test': $(xprop -id "$win" "$property")"
+done
 
 # Resized past its size hints, as a tiling window manager does, the window takes its size back.
 read -r cw ch < <(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')

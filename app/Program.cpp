@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/MainWindowTexts.h"
 #include "app/TForm1.h"
 #include "guides/TForm2.h"
 #include "guides/TForm3.h"
@@ -11,7 +12,7 @@
 #include <QIcon>
 
 int runProgram(int& argc, char** argv) {
-    return application::run(argc, argv, QStringLiteral("Caller ID Test"), [] {
+    return application::run(argc, argv, texts::ApplicationTitle, [] {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/application-icon.ico")));
         application::Windows windows;
         auto form1 = std::make_unique<TForm1>();

@@ -72,6 +72,7 @@ private slots:
     void helpLink();
     void helpComesBackWhereItWas();
     void helpText();
+    void enterPressesTheFocusedButton();
 
 private:
     QWidget& pictureWindow(const QString& name) const;
@@ -302,6 +303,14 @@ void TestGuides::helpText() {
     QCOMPARE(HelpForm->Memo1->document()->blockCount(), 13);
     QCOMPARE(HelpForm->Memo1->toPlainText().toUtf8(), expected);
     QVERIFY(HelpForm->Memo1->isReadOnly());
+}
+
+void TestGuides::enterPressesTheFocusedButton() {
+    m_help->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_help.get()));
+    m_help->Button1->setFocus();
+    QTest::keyClick(m_help->Button1, Qt::Key_Return);
+    QVERIFY(m_help->isHidden());
 }
 
 QTEST_MAIN(TestGuides)

@@ -40,7 +40,10 @@ MqttClient::MqttClient(BrokerSettings broker, const QString& clientId, std::opti
     : QObject(parent)
     , m_broker(std::move(broker)) {
     initialiseLibrary();
-    m_client = mosquitto_new(clientId.toUtf8().constData(), session == Session::Clean, this);
+    // An empty id is libmosquitto's to make up (a clean session only).
+    const QByteArray id = clientId.toUtf8();
+    m_client =
+        mosquitto_new(id.isEmpty() ? nullptr : id.constData(), session == Session::Clean, this);
     if (!m_client)
         return;
     mosquitto_connect_callback_set(m_client, &MqttClient::onConnect);

@@ -29,6 +29,7 @@ public:
     // subscriptions and its undelivered messages while it is away.
     enum class Session { Clean, Kept };
 
+    // An empty clientId has libmosquitto make one up (a clean session only).
     MqttClient(BrokerSettings broker, const QString& clientId, std::optional<Will> will,
                Session session = Session::Clean, QObject* parent = nullptr);
     ~MqttClient() override;

@@ -15,6 +15,8 @@ namespace {
 constexpr int MostInFlight = 100;
 // Five level messages a second at most.
 constexpr qint64 LevelIntervalMs = 200;
+// As long as the program's end waits for the broker to take the goodbye.
+constexpr int GoodbyeMs = 1000;
 
 } // namespace
 
@@ -27,9 +29,9 @@ CallPublisher::CallPublisher(BrokerSettings broker,
 CallPublisher::~CallPublisher() {
     // A goodbye: the device is no longer here. The last will covers a program that dies instead.
     if (m_client && m_client->isConnected())
-        m_client->publish(messages::deviceTopic(m_broker.topic, m_serial) +
-                              QStringLiteral("/status"),
-                          messages::status(false, QString(), m_serial), 0, true);
+        m_client->publishBeforeLeaving(messages::deviceTopic(m_broker.topic, m_serial) +
+                                           QStringLiteral("/status"),
+                                       messages::status(false, QString(), m_serial), GoodbyeMs);
 }
 
 void CallPublisher::deviceShown(const QString& model, const QString& serial) {

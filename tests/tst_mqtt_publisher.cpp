@@ -177,6 +177,21 @@ private slots:
             ArrivalMs));
     }
 
+    void theProgramsEndLeavesTheStatusOffline() {
+        auto publisher = std::make_unique<publish::CallPublisher>(m_broker->settings(), m_recorder);
+        publisher->deviceShown(QStringLiteral("CID-4"), QStringLiteral("S-1"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !m_subscriber->at(QStringLiteral("callerid/S-1/status")).isEmpty(); },
+            ArrivalMs));
+        publisher.reset();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto statuses = m_subscriber->at(QStringLiteral("callerid/S-1/status"));
+                return !statuses.last().value(QStringLiteral("connected")).toBool();
+            },
+            ArrivalMs));
+    }
+
     void levelsAreThinnedToFiveASecond() {
         publish::CallPublisher publisher(m_broker->settings(), m_recorder);
         publisher.deviceShown(QStringLiteral("CID-4"), QStringLiteral("S-1"));

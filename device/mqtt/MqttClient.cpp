@@ -4,7 +4,7 @@
 
 #include <mosquitto.h>
 
-#include <mutex>
+#include <chrono>
 
 namespace mqtt {
 
@@ -113,6 +113,20 @@ int MqttClient::publish(const QString& topic, const QByteArray& payload, int qos
     return -1;
 }
 
+bool MqttClient::publishBeforeLeaving(const QString& topic, const QByteArray& payload,
+                                      int timeoutMs) {
+    {
+        const std::lock_guard lock(m_leavingMutex);
+        m_leaving = true;
+    }
+    const int messageId = publish(topic, payload, 1, true);
+    if (messageId < 0)
+        return false;
+    std::unique_lock lock(m_leavingMutex);
+    return m_leavingAcknowledged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                          [&] { return m_acknowledged.count(messageId) > 0; });
+}
+
 void MqttClient::subscribe(const QString& topic, int qos) {
     mosquitto_subscribe(m_client, nullptr, topic.toUtf8().constData(), qos);
 }
@@ -140,6 +154,14 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int) {
 }
 
 void MqttClient::onPublish(mosquitto*, void* self, int messageId) {
+    auto* client = static_cast<MqttClient*>(self);
+    {
+        const std::lock_guard lock(client->m_leavingMutex);
+        if (client->m_leaving) {
+            client->m_acknowledged.insert(messageId);
+            client->m_leavingAcknowledged.notify_all();
+        }
+    }
     later(self, [self, messageId] { emit static_cast<MqttClient*>(self)->published(messageId); });
 }
 

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <set>
 
 struct mosquitto;
 struct mosquitto_message;
@@ -44,6 +47,9 @@ public:
     // A QoS 1 message handed over is libmosquitto's to deliver: it sends it again after a
     // reconnection until the broker acknowledges it (published()).
     int publish(const QString& topic, const QByteArray& payload, int qos, bool retain);
+    // A retained QoS 1 message that must reach the broker before the client goes (the goodbye):
+    // waits for its acknowledgement, at most timeoutMs; false where it did not come.
+    bool publishBeforeLeaving(const QString& topic, const QByteArray& payload, int timeoutMs);
     void subscribe(const QString& topic, int qos);
     bool isConnected() const { return m_connected; }
 
@@ -66,6 +72,11 @@ private:
     mosquitto* m_client = nullptr;
     bool m_connected = false;
     bool m_started = false;
+    // The ids acknowledged while publishBeforeLeaving waits, written on libmosquitto's thread.
+    std::mutex m_leavingMutex;
+    std::condition_variable m_leavingAcknowledged;
+    std::set<int> m_acknowledged;
+    bool m_leaving = false;
 };
 
 } // namespace mqtt

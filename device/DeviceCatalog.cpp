@@ -1,6 +1,7 @@
 #include "device/DeviceCatalog.h"
 
 #include "device/ControlRegistry.h"
+#include "device/lineaudio/AlsaSource.h"
 #include "device/modem/ModemSearch.h"
 
 #include <alsa/asoundlib.h>
@@ -10,20 +11,6 @@ namespace devicecatalog {
 namespace {
 
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-// The most channels a capture device takes, 0 where it cannot be opened to ask (in use).
-unsigned captureChannels(const QByteArray& name) {
-    snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
-        return 0;
-    snd_pcm_hw_params_t* params = nullptr;
-    snd_pcm_hw_params_alloca(&params);
-    unsigned channels = 0;
-    if (snd_pcm_hw_params_any(pcm, params) >= 0)
-        snd_pcm_hw_params_get_channels_max(params, &channels);
-    snd_pcm_close(pcm);
-    return channels;
-}
 
 QList<Entry> captureDevices() {
     snd_lib_error_set_handler(quietAlsa);
@@ -48,7 +35,7 @@ QList<Entry> captureDevices() {
                 continue;
             const QByteArray hardware =
                 "hw:" + QByteArray::number(card) + ',' + QByteArray::number(device);
-            const unsigned channels = captureChannels(hardware);
+            const unsigned channels = lineaudio::maxCaptureChannels(hardware);
             const QString count = channels > 0 ? QStringLiteral("%1 channel(s)").arg(channels)
                                                : QStringLiteral("in use, channels unknown");
             entries << Entry{

@@ -1,6 +1,7 @@
 #include "device/lineaudio/ClipTransmitter.h"
 #include "device/lineaudio/LineAudioSchemes.h"
 #include "device/lineaudio/RecordingComposer.h"
+#include "fixtures/ControlProbe.h"
 #include "fixtures/LineAudioFixtures.h"
 
 #include <QFile>
@@ -8,26 +9,9 @@
 #include <QTest>
 
 using namespace lineaudio;
+using controlprobe::EventRecorder;
+using controlprobe::parameter;
 using lineaudiofixtures::etsiMessage;
-
-namespace {
-
-class RecordingSink : public EventSink {
-public:
-    void invoke(int dispId, const QStringList& args) override {
-        if (dispId == DispId::OnCallerID)
-            calls.push_back(args);
-    }
-    std::vector<QStringList> calls;
-};
-
-QString parameter(CallerIdControl& control, const QString& name) {
-    QString value;
-    const ControlStatus status = control.getParameter(name, value);
-    return status.ok ? value : QStringLiteral("failed: ") + status.description;
-}
-
-} // namespace
 
 // Capture through ALSA. No sound card is needed: ALSA's file plugin hands a capture stream the
 // contents of a file, here two lines of generated audio.
@@ -68,7 +52,7 @@ private slots:
     }
 
     void capturesEachLine() {
-        RecordingSink sink;
+        EventRecorder sink;
         const auto control = makeAlsaControl(QStringLiteral("lineaudiotest#2"));
         control->advise(&sink);
         const ControlStatus started = control->startMonitoring();

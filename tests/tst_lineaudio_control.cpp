@@ -8,6 +8,7 @@
 #include "device/lineaudio/MultiLineDecoder.h"
 #include "device/lineaudio/RecordingComposer.h"
 #include "device/lineaudio/WavSource.h"
+#include "fixtures/ControlProbe.h"
 #include "fixtures/LineAudioFixtures.h"
 #include "fixtures/SpecialFiles.h"
 #include "platform/Exceptions.h"
@@ -24,24 +25,16 @@
 #include <limits>
 
 using namespace lineaudio;
+using controlprobe::EventRecorder;
+using controlprobe::parameter;
 using lineaudiofixtures::etsiMessage;
 using lineaudiofixtures::writeRecording;
 
 namespace {
 
-// Collects what the control raises, on the GUI thread.
-class RecordingSink : public EventSink {
-public:
-    void invoke(int dispId, const QStringList& args) override {
-        (dispId == DispId::OnCallerID ? calls : levels).push_back(args);
-    }
-    std::vector<QStringList> calls;
-    std::vector<QStringList> levels;
-};
-
 struct Monitored {
     std::unique_ptr<LineAudioControl> control;
-    RecordingSink sink;
+    EventRecorder sink;
     ControlStatus started;
 };
 
@@ -56,12 +49,6 @@ std::unique_ptr<Monitored> monitor(const QString& path, bool reportBroken = fals
     monitored->control->putProperty201(reportBroken);
     monitored->started = monitored->control->startMonitoring();
     return monitored;
-}
-
-QString parameter(CallerIdControl& control, const QString& name) {
-    QString value;
-    const ControlStatus status = control.getParameter(name, value);
-    return status.ok ? value : QStringLiteral("failed: ") + status.description;
 }
 
 // Two calls on line 1, 2 s apart.
@@ -472,7 +459,7 @@ private slots:
                         transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05321111111")));
         auto source = std::make_unique<VanishingSource>(recording.interleaved());
         VanishingSource& device = *source;
-        RecordingSink sink;
+        EventRecorder sink;
         LineAudioControl control(std::move(source));
         control.advise(&sink);
         QVERIFY(control.startMonitoring().ok);

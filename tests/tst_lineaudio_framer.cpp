@@ -38,11 +38,11 @@ private:
 
     static std::vector<ReceivedMessage> frame(const std::vector<Bit>& bits) {
         std::vector<ReceivedMessage> messages;
-        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+        FskFramer framer(ClipStandard::EtsiFsk,
                          [&](const ReceivedMessage& m) { messages.push_back(m); });
         int64_t position = 0;
         for (const Bit& bit : bits)
-            framer.putBit(bit.value, bit.margin, 1.0f, {}, position += 7);
+            framer.putBit(bit.value, bit.margin, 1.0f, position += 7);
         return messages;
     }
 
@@ -76,11 +76,17 @@ private slots:
         QTest::newRow("all clear") << Bits{} << Bits{} << true << Message;
         QTest::newRow("one unclear bit, read right")
             << Bits{} << Bits{5 * 8 + 1} << true << Message;
-        QTest::newRow("the least clear bit read wrong: mended")
-            << Bits{5 * 8 + 1} << Bits{5 * 8 + 1} << true << Message;
+        // However likely the least clear bit is the wrong one, a guessed repair that an 8-bit
+        // sum cannot confirm would put a number on the screen that was never sent.
+        QTest::newRow("the least clear bit read wrong")
+            << Bits{5 * 8 + 1} << Bits{5 * 8 + 1} << false << wrongDigit;
         QTest::newRow("a clear bit read wrong") << Bits{5 * 8 + 1} << Bits{} << false << wrongDigit;
         QTest::newRow("a wrong bit, a less clear one elsewhere")
             << Bits{5 * 8 + 1} << Bits{6 * 8 + 2} << false << wrongDigit;
+        // '5' -> '7' is +2 in the sum; flipping bit 1 of '2' ('0') would take it back: the old
+        // repair of the least clear bit made a wrong number here.
+        QTest::newRow("a wrong bit, the least clear one would balance the sum")
+            << Bits{5 * 8 + 1} << Bits{7 * 8 + 1} << false << wrongDigit;
         // '5' -> '7' and '2' -> '0' cancel in the checksum: two unclear bits make it unsure.
         QByteArray cancelled = Message;
         cancelled[5] = '7';
@@ -104,49 +110,70 @@ private slots:
         QCOMPARE(messages[0].bytes, bytes);
     }
 
+    // A stop bit read as a space breaks the message, the least clear bit of all or not.
     void brokenStopBit_data() {
         QTest::addColumn<float>("margin");
-        QTest::addColumn<bool>("intact");
-        QTest::newRow("the least clear bit: mended") << 0.01f << true;
-        QTest::newRow("a clear one: framing error") << 0.9f << false;
+        QTest::newRow("the least clear bit") << 0.01f;
+        QTest::newRow("a clear one") << 0.9f;
     }
     void brokenStopBit() {
         QFETCH(float, margin);
-        QFETCH(bool, intact);
         std::vector<Bit> bits = line(Message);
         bits[at(3, 8)] = {false, margin};
         const auto messages = frame(bits);
         QCOMPARE(messages.size(), size_t(1));
-        QCOMPARE(messages[0].intact, intact);
+        QVERIFY(!messages[0].intact);
     }
 
     void carrierLossEndsAMessage() {
         std::vector<Bit> bits = line(Message);
         bits.resize(at(4, 0)); // the burst stops after four bytes
         std::vector<ReceivedMessage> messages;
-        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+        FskFramer framer(ClipStandard::EtsiFsk,
                          [&](const ReceivedMessage& m) { messages.push_back(m); });
         for (const Bit& bit : bits)
-            framer.putBit(bit.value, bit.margin, 1.0f, {}, 0);
+            framer.putBit(bit.value, bit.margin, 1.0f, 0);
         for (int i = 0; i < 8; ++i)
-            framer.putBit(i % 2, 0.5f, 0.001f, {}, 0);
+            framer.putBit(i % 2, 0.5f, 0.001f, 0);
         QCOMPARE(messages.size(), size_t(1));
         QVERIFY(!messages[0].intact);
         QCOMPARE(messages[0].bytes, Message.left(4));
     }
 
-    // A steady mark tone 100 Hz above the receiver's turns by 30 degrees a bit at 1200 bit/s.
-    void measuresTheMarkToneOffset() {
+    // The carrier may go in the middle of a character; the idle line after it starts afresh, so
+    // the next message is framed from its own start bit.
+    void framesTheNextMessageAfterACutCharacter() {
         std::vector<ReceivedMessage> messages;
-        FskFramer framer(ClipStandard::EtsiFsk, 1200,
+        FskFramer framer(ClipStandard::EtsiFsk,
                          [&](const ReceivedMessage& m) { messages.push_back(m); });
         const std::vector<Bit> bits = line(Message);
-        for (size_t i = 0; i < bits.size(); ++i)
-            framer.putBit(bits[i].value, bits[i].margin, 1.0f,
-                          std::polar(1.0f, float(i) * 3.14159265f / 6), 0);
-        QCOMPARE(messages.size(), size_t(1));
-        QVERIFY2(std::abs(messages[0].toneOffsetHz - 100) < 1,
-                 qPrintable(QString::number(messages[0].toneOffsetHz)));
+        for (size_t i = 0; i < at(4, 3); ++i)
+            framer.putBit(bits[i].value, bits[i].margin, 1.0f, 0);
+        for (int i = 0; i < 8; ++i)
+            framer.putBit(true, 0.5f, 0.001f, 0);
+        // The rest of the character the loss cut into, then the idle line.
+        framer.putBit(false, 0.5f, 1.0f, 0);
+        framer.putBit(true, 0.5f, 1.0f, 0);
+        for (int i = 0; i < 30; ++i)
+            framer.putIdleBit(true, 1.0f, 0);
+        for (size_t i = 40; i < bits.size(); ++i)
+            framer.putBit(bits[i].value, bits[i].margin, 1.0f, 0);
+        QCOMPARE(messages.size(), size_t(2));
+        QVERIFY(!messages[0].intact);
+        QVERIFY(messages[1].intact);
+        QCOMPARE(messages[1].bytes, Message);
+    }
+
+    void aSpaceBetweenCharactersBreaksTheIdleRun() {
+        std::vector<ReceivedMessage> messages;
+        FskFramer framer(ClipStandard::EtsiFsk,
+                         [&](const ReceivedMessage& m) { messages.push_back(m); });
+        const std::vector<Bit> bits = line(Message);
+        for (int i = 0; i < 30; ++i)
+            framer.putIdleBit(i != 25, 1.0f, 0); // four marks after the space
+        for (size_t i = 40; i < bits.size(); ++i)
+            framer.putBit(bits[i].value, bits[i].margin, 1.0f, 0);
+        QVERIFY(messages.empty());
     }
 };
 

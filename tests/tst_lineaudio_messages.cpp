@@ -9,7 +9,41 @@ using namespace lineaudio;
 
 Q_DECLARE_METATYPE(lineaudio::ClipStandard)
 
-// Reading caller identifications out of messages, choosing one per burst, and the texts the
+namespace {
+
+QByteArray withNumber(const QByteArray& number) {
+    lineaudio::transmit::ClipFields fields;
+    fields.dateTime = "03141530";
+    fields.number = number;
+    return lineaudio::transmit::multipleDataMessage(fields);
+}
+
+// One receiver's reading of a message with a date and a number, 2000 samples long from start
+// unless told otherwise.
+struct Reading {
+    QByteArray number;
+    bool intact = true;
+    bool secondOpinion = false;
+    int64_t start = 0;
+    int64_t end = -1;
+
+    lineaudio::ReceivedMessage message() const {
+        lineaudio::ReceivedMessage message;
+        message.bytes = withNumber(number);
+        message.intact = intact;
+        message.secondOpinion = secondOpinion;
+        message.confidence = intact ? 0.9f : 0.5f;
+        message.startSample = start;
+        message.endSample = end < 0 ? start + 2000 : end;
+        return message;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Reading>)
+
+// Reading caller identifications out of messages, choosing one per message, and the texts the
 // control reports.
 class LineAudioMessagesTest : public QObject {
     Q_OBJECT
@@ -21,12 +55,6 @@ private:
         message.bytes = bytes;
         message.intact = intact;
         return message;
-    }
-    static QByteArray withNumber(const QByteArray& number) {
-        transmit::ClipFields fields;
-        fields.dateTime = "03141530";
-        fields.number = number;
-        return transmit::multipleDataMessage(fields);
     }
 
 private slots:
@@ -119,54 +147,131 @@ private slots:
         QCOMPARE(id->name, QStringLiteral("A?Yİ?")); // 0xDD is İ in Windows-1254
     }
 
-    void choosesOneReadingPerBurst_data() {
-        QTest::addColumn<QList<QByteArray>>("numbers");
-        QTest::addColumn<QList<bool>>("intact");
+    // Readings as the receivers offer them: which message they read, where on the line, by
+    // whom. Messages lie 4000 samples apart unless a row says otherwise.
+    void choosesOneCallPerMessage_data() {
+        QTest::addColumn<QList<Reading>>("readings");
         QTest::addColumn<bool>("reportBroken");
         QTest::addColumn<QStringList>("calls");
-        using Numbers = QList<QByteArray>;
-        using Flags = QList<bool>;
+        using Readings = QList<Reading>;
+        const int second = 4000; // where a second message begins
         QTest::newRow("agreeing receivers")
-            << Numbers{"111", "111", "111"} << Flags{true, true, true} << false
+            << Readings{{"111", true}, {"111", true}, {"111", true, true}} << false
             << QStringList{"111"};
-        QTest::newRow("majority wins") << Numbers{"111", "711", "111"} << Flags{true, true, true}
-                                       << false << QStringList{"111"};
+        QTest::newRow("majority wins")
+            << Readings{{"111", true}, {"711", true}, {"111", true}} << false << QStringList{"111"};
         QTest::newRow("intact beats broken")
-            << Numbers{"191", "111"} << Flags{false, true} << true << QStringList{"111"};
+            << Readings{{"191", false}, {"111", true}} << true << QStringList{"111"};
         QTest::newRow("broken alone, rejected")
-            << Numbers{"191"} << Flags{false} << false << QStringList{};
+            << Readings{{"191", false}} << false << QStringList{};
         QTest::newRow("broken alone, reported")
-            << Numbers{"191"} << Flags{false} << true << QStringList{"191"};
+            << Readings{{"191", false}} << true << QStringList{"191"};
+        QTest::newRow("second opinion where ours are broken")
+            << Readings{{"191", false}, {"111", true, true}} << true << QStringList{"111"};
+        QTest::newRow("second opinion alone")
+            << Readings{{"111", true, true}} << false << QStringList{"111"};
+        QTest::newRow("ours win over a second opinion")
+            << Readings{{"111", true}, {"711", true, true}, {"711", true, true}} << false
+            << QStringList{"111"};
+        QTest::newRow("two messages in one burst") << Readings{{"111", true},
+                                                               {"222", true, false, second},
+                                                               {"111", true, true},
+                                                               {"222", true, true, second}}
+                                                   << false << QStringList{"111", "222"};
+        QTest::newRow("two messages, the second read by spandsp alone")
+            << Readings{{"111", true}, {"292", false, false, second}, {"222", true, true, second}}
+            << true << QStringList{"111", "222"};
+        // A receiver that missed the gap reads both messages as one broken one.
+        Reading across{"191", false, false, 0, second + 2400};
+        QTest::newRow("a broken reading across two messages")
+            << Readings{{"111", true}, across, {"222", true, false, second}} << true
+            << QStringList{"111", "222"};
+        // A receiver lost the carrier halfway and gave up early.
+        Reading halfway{"191", false, false, 0, 1200};
+        QTest::newRow("broken early, intact later")
+            << Readings{halfway, {"111", true, true}} << true << QStringList{"111"};
+        // A receiver ran on through the noise after a message, up to where the next began.
+        Reading ranOn{"191", false, false, 2100, second};
+        QTest::newRow("a receiver running on into the next message")
+            << Readings{{"111", true}, ranOn, {"222", true, false, second}} << true
+            << QStringList{"111", "222"};
+        // Framed and checksum right, a field malformed: the receivers still place it.
+        QTest::newRow("a malformed message read twice")
+            << Readings{{"191", false, false, 0, second},
+                        {"05X2", true, false, second},
+                        {"05X2", true, true, second + 1}}
+            << true << QStringList{"05X2"};
+        QTest::newRow("a straggler after the call")
+            << Readings{{"111", true}, {"191", false, false, 1200, 30000}} << true
+            << QStringList{"111"};
     }
-    void choosesOneReadingPerBurst() {
-        QFETCH(QList<QByteArray>, numbers);
-        QFETCH(QList<bool>, intact);
+    void choosesOneCallPerMessage() {
+        QFETCH(QList<Reading>, readings);
         QFETCH(bool, reportBroken);
         QFETCH(QStringList, calls);
+        // However the receivers' readings come in, and however the stream is cut: the same calls.
+        for (const int step : {SampleRate / 50, SampleRate}) {
+            for (const bool reversed : {false, true}) {
+                QStringList reported;
+                MessageArbiter arbiter([&](const CallerId& call) { reported << call.number; });
+                arbiter.setReportBroken(reportBroken);
+                QList<Reading> offered = readings;
+                if (reversed)
+                    std::reverse(offered.begin(), offered.end());
+                std::sort(offered.begin(), offered.end(),
+                          [](const Reading& a, const Reading& b) { return a.end < b.end; });
+                int64_t position = 0;
+                for (const Reading& reading : offered) {
+                    for (; position + step <= reading.end; position += step)
+                        arbiter.advanceTo(position);
+                    arbiter.offer(reading.message());
+                }
+                arbiter.advanceTo(position + 10 * SampleRate);
+                QCOMPARE(reported, calls);
+                arbiter.flush();
+                QCOMPARE(reported, calls);
+            }
+        }
+    }
+
+    // A receiver may offer its reading some time after the message ended.
+    void waitsForSlowerReceivers() {
         QStringList reported;
         MessageArbiter arbiter([&](const CallerId& call) { reported << call.number; });
-        arbiter.setReportBroken(reportBroken);
-        for (qsizetype i = 0; i < numbers.size(); ++i) {
-            ReceivedMessage message = fsk(withNumber(numbers[i]), intact[i]);
-            message.endSample = 1000 + 10 * i;
-            arbiter.offer(message);
-        }
-        arbiter.advanceTo(1000 + SampleRate / 4);
-        QVERIFY(reported.isEmpty()); // still gathering
-        arbiter.advanceTo(1000 + SampleRate);
-        QCOMPARE(reported, calls);
+        arbiter.offer(Reading{"711"}.message());
+        const int64_t late = 2000 + MessageArbiter::ReadingLatency;
+        arbiter.advanceTo(late);
+        arbiter.offer(Reading{"111"}.message());
+        arbiter.offer(Reading{"111"}.message());
+        arbiter.advanceTo(late + SampleRate);
+        QCOMPARE(reported, QStringList{"111"});
+    }
+
+    // The line names the chosen reading's standard; where it cannot tell, the receiver's stands.
+    void namesTheStandardByTheLine() {
+        QList<ClipStandard> standards;
+        std::optional<ClipStandard> told = ClipStandard::BellFsk;
+        QList<int64_t> asked;
+        MessageArbiter arbiter([&](const CallerId& call) { standards << call.standard; },
+                               [&](const ReceivedMessage& m) {
+                                   asked << m.startSample;
+                                   return told;
+                               });
+        arbiter.offer(Reading{"111"}.message());
+        arbiter.advanceTo(3 * SampleRate);
+        told.reset();
+        arbiter.offer(Reading{"222", true, false, 3 * SampleRate}.message());
+        arbiter.flush();
+        QCOMPARE(standards, (QList{ClipStandard::BellFsk, ClipStandard::EtsiFsk}));
+        QCOMPARE(asked, (QList<int64_t>{0, 3 * SampleRate})); // once a message, the chosen one
     }
 
     void separatesBurstsSecondsApart() {
         int calls = 0;
         MessageArbiter arbiter([&](const CallerId&) { ++calls; });
-        ReceivedMessage first = fsk(withNumber("111"));
-        first.endSample = 0;
-        ReceivedMessage second = fsk(withNumber("111"));
-        second.endSample = 3 * SampleRate;
-        arbiter.offer(first);
+        arbiter.offer(Reading{"111", true, false, 0}.message());
         arbiter.advanceTo(SampleRate);
-        arbiter.offer(second);
+        arbiter.offer(Reading{"111", true, false, 3 * SampleRate}.message());
         arbiter.flush();
         QCOMPARE(calls, 2);
     }

@@ -1,25 +1,20 @@
 #include "device/modem/ModemControl.h"
 #include "device/modem/ModemSearch.h"
 #include "device/modem/ModemStartup.h"
+#include "fixtures/ControlProbe.h"
 #include "fixtures/ModemEmulator.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
+using controlprobe::EventRecorder;
+using controlprobe::parameter;
 using modem::ModemControl;
 using modem::PortAddress;
 
 namespace {
-
-// Collects what the control raises, on the GUI thread.
-class RecordingSink : public EventSink {
-public:
-    void invoke(int dispId, const QStringList& args) override {
-        (dispId == DispId::OnCallerID ? calls : levels).push_back(args);
-    }
-    QList<QStringList> calls;
-    QList<QStringList> levels;
-};
 
 // The device's waits, shortened so that the tests need not sit through them.
 modem::ModemTimings quickTimings() {
@@ -32,7 +27,7 @@ modem::ModemTimings quickTimings() {
 
 struct Monitored {
     std::unique_ptr<ModemControl> control;
-    RecordingSink sink;
+    EventRecorder sink;
     ControlStatus started;
 };
 
@@ -47,12 +42,6 @@ std::unique_ptr<Monitored> monitor(const QStringList& ports, bool reportBroken =
     monitored->control->putProperty201(reportBroken);
     monitored->started = monitored->control->startMonitoring();
     return monitored;
-}
-
-QString parameter(CallerIdControl& control, const QString& name) {
-    QString value;
-    const ControlStatus status = control.getParameter(name, value);
-    return status.ok ? value : QStringLiteral("failed: ") + status.description;
 }
 
 // The failure that the next operations tell, once one has; a QTRY condition may be asked more
@@ -76,7 +65,7 @@ private:
 };
 
 // Line, number and other text of each call; the device's serial and the date are checked apart.
-QStringList callsSeen(const RecordingSink& sink) {
+QStringList callsSeen(const EventRecorder& sink) {
     QStringList seen;
     for (const QStringList& call : sink.calls)
         seen << QStringList{call.value(1), call.value(2), call.value(4)}.join(
@@ -283,8 +272,8 @@ private slots:
         emulator.report({"DATE = " + sent.toString("MMdd").toLatin1(),
                          "TIME = " + sent.toString("HHmm").toLatin1(), "NMBR = 02125551234",
                          "RING"});
-        QTRY_COMPARE(monitored->sink.calls.size(), 1);
-        QCOMPARE(monitored->sink.calls.first().value(3), sent.toString("dd.MM.yyyy HH:mm"));
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(1));
+        QCOMPARE(monitored->sink.calls.front().value(3), sent.toString("dd.MM.yyyy HH:mm"));
     }
 
     void ringingMovesTheMeter() {
@@ -294,8 +283,9 @@ private slots:
         second.report({"RING"});
         const QStringList ringing = {"0", "30", "0", "0", "0", "0", "0", "0"};
         const QStringList quiet = {"0", "0", "0", "0", "0", "0", "0", "0"};
-        QTRY_VERIFY(monitored->sink.levels.contains(ringing));
-        QTRY_COMPARE(monitored->sink.levels.last(), quiet);
+        QTRY_VERIFY(std::find(monitored->sink.levels.begin(), monitored->sink.levels.end(),
+                              ringing) != monitored->sink.levels.end());
+        QTRY_COMPARE(monitored->sink.levels.back(), quiet);
         // A call on the second modem is a call on line 2.
         second.report({"NMBR = 02165554433", "RING"});
         QTRY_COMPARE(callsSeen(monitored->sink), QStringList{"2 | 02165554433 | "});

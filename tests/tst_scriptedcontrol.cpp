@@ -1,7 +1,10 @@
 #include "device/ScriptedControl.h"
+#include "fixtures/ControlProbe.h"
 
 #include <QCoreApplication>
 #include <QTest>
+
+using controlprobe::parameter;
 
 namespace {
 
@@ -13,13 +16,6 @@ public:
         events << QString::number(dispId) + ' ' + args.join('|');
     }
 };
-
-// What GetParameter answers: the value, or "failed: DESCRIPTION".
-QString answer(CallerIdControl& control, const QString& name) {
-    QString value;
-    const ControlStatus status = control.getParameter(name, value);
-    return status.ok ? value : "failed: " + status.description;
-}
 
 struct Session {
     explicit Session(const QString& script)
@@ -91,8 +87,8 @@ private slots:
         Session session(Timeline);
         QVERIFY(session.control.startMonitoring().ok);
         session.advanceTo(ms);
-        QCOMPARE(answer(session.control, "devicemodel"), model);
-        QCOMPARE(answer(session.control, "serial"), serial);
+        QCOMPARE(parameter(session.control, "devicemodel"), model);
+        QCOMPARE(parameter(session.control, "serial"), serial);
         QCOMPARE(session.sink.events, events);
     }
 
@@ -114,11 +110,11 @@ private slots:
     void nothingHappensBeforeStartMonitoring() {
         Session session("0\tmodel\tCID-4L USB\n0\tsignal\t1\t1\t1\t1\t0\t0\t0\t0\n");
         session.advanceTo(10000);
-        QCOMPARE(answer(session.control, "devicemodel"), "");
+        QCOMPARE(parameter(session.control, "devicemodel"), "");
         QCOMPARE(session.sink.events, QStringList{});
         QVERIFY(session.control.startMonitoring().ok);
         QCoreApplication::processEvents();
-        QCOMPARE(answer(session.control, "devicemodel"), "CID-4L USB");
+        QCOMPARE(parameter(session.control, "devicemodel"), "CID-4L USB");
         QCOMPARE(session.sink.events, QStringList{"210 1|1|1|1|0|0|0|0"});
     }
 
@@ -167,14 +163,14 @@ private slots:
         QCOMPARE(started.ok ? "ok" : started.description, start);
         QCOMPARE(session.control.clock().isStarted(), started.ok);
         session.advanceTo(5000);
-        QCOMPARE(answer(session.control, "devicemodel"), model);
+        QCOMPARE(parameter(session.control, "devicemodel"), model);
     }
 
     void otherParametersAnswerEmpty() {
         Session session(Timeline);
         QVERIFY(session.control.startMonitoring().ok);
         session.advanceTo(1000);
-        QCOMPARE(answer(session.control, "firmware"), "");
+        QCOMPARE(parameter(session.control, "firmware"), "");
     }
 };
 

@@ -51,10 +51,12 @@ ControlStatus AlsaSource::open() {
     if (m_requestedLines > 0)
         m_lines = m_requestedLines;
     else if (card >= 0) {
-        // The card's own channel count, asked of its hardware device while nothing else of
-        // ours holds it open.
+        // The card's own channel count, whatever a plug layer above could make of it, asked of
+        // its hardware device while nothing else of ours holds it open.
         snd_pcm_close(pcm);
-        m_lines = std::clamp(hardwareChannels(card, device), 1, MultiLineDecoder::MaxLines);
+        const QByteArray hardware =
+            "hw:" + QByteArray::number(card) + ',' + QByteArray::number(device);
+        m_lines = std::clamp(int(maxCaptureChannels(hardware)), 1, MultiLineDecoder::MaxLines);
         if (const int error =
                 snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
             error < 0)
@@ -129,20 +131,17 @@ void AlsaSource::describeCard(int card) {
     }
 }
 
-// The channels the card itself captures on this device, whatever a plug layer above could make
-// of them.
-int AlsaSource::hardwareChannels(int card, int device) const {
-    snd_pcm_t* hw = nullptr;
-    const QByteArray name = QStringLiteral("hw:%1,%2").arg(card).arg(device).toLatin1();
-    if (snd_pcm_open(&hw, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
-        return 1;
+unsigned maxCaptureChannels(const QByteArray& pcmName) {
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, pcmName.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
+        return 0;
     snd_pcm_hw_params_t* params = nullptr;
     snd_pcm_hw_params_alloca(&params);
-    unsigned channels = 1;
-    if (snd_pcm_hw_params_any(hw, params) >= 0)
+    unsigned channels = 0;
+    if (snd_pcm_hw_params_any(pcm, params) >= 0)
         snd_pcm_hw_params_get_channels_max(params, &channels);
-    snd_pcm_close(hw);
-    return int(std::min(channels, unsigned(MultiLineDecoder::MaxLines)));
+    snd_pcm_close(pcm);
+    return channels;
 }
 
 QString AlsaSource::failure(const QString& what, int error) const {

@@ -2,6 +2,7 @@
 
 #include "device/lineaudio/AudioSource.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,10 @@ namespace lineaudio {
 // a PCM without a card behind it, lines says how many it carries (one where it is 0).
 // Overruns are recovered on the spot; a card that goes away fails the read, and opening it again
 // succeeds once it is back.
+// The most channels an ALSA capture device takes, 0 where it cannot be opened to ask (absent,
+// or in use).
+unsigned maxCaptureChannels(const QByteArray& pcmName);
+
 class AlsaSource : public AudioSource {
 public:
     explicit AlsaSource(QString pcmName, int lines = 0);
@@ -33,7 +38,6 @@ public:
 
 private:
     void describeCard(int card);
-    int hardwareChannels(int card, int device) const;
     QString failure(const QString& what, int error) const;
 
     QString m_pcmName;

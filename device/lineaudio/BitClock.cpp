@@ -2,58 +2,334 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace lineaudio {
 
 namespace {
 
-// Loop gains: how much of the timing error one transition corrects, and how much of it moves
-// the rate. Small enough to ride over noisy transitions, large enough to lock within the
-// channel seizure.
-constexpr float PhaseGain = 0.05f;
-constexpr float RateGain = PhaseGain * PhaseGain / 8;
+constexpr int DataBits = 8;
+constexpr int StopBit = DataBits + 1;
+constexpr int CharacterBits = StopBit + 1;
+// A character's timing is sought this far (in bits) either side of its start bit's edge, in
+// steps of this much: the edge of one noisy crossing is seldom further off than that, nor is the
+// expected start of a message's next character while the rate is still being learnt.
+constexpr double MaxShiftBits = 0.45;
+constexpr double ShiftStepBits = 0.075;
+// Where a character follows the last one directly, how far its own best timing lies from the
+// expected one moves the expected timing by this share, and the rate by this share of it spread
+// over the character's ten bits: the timing of one character alone is noisy, and a rate off by
+// a few per cent moves the next start bit by a third of a bit.
+constexpr double ExpectedShiftShare = 0.5;
+constexpr double ExpectedRateShare = 0.2;
+// How much of the mark tone's turn per bit each idle mark bit tells (the rest is the bits' before).
+constexpr float MarkTurnSmoothing = 1.0f / 16;
+// The least clear bits of a character that are tried both ways.
+constexpr int TriedBits = 4;
+// How far off its place a sender's tone change may lie, in samples.
+constexpr double JitterSamples = 0.6;
+// The next start bit's edge is taken from this far into a stop bit on.
+constexpr double HuntFromBits = StopBit + 0.6;
+// A run of this many characters, each straight after the last, tells the rate of the burst.
+constexpr int RunForRate = 4;
 // The rate never wanders further than this from the nominal one.
-constexpr float MaxRateDeviation = 0.06f;
+constexpr double MaxRateDeviation = 0.06;
+// After this long without clear FSK a burst is over; the next starts at the nominal rate.
+constexpr double UnclearBits = 16;
+
+// |z| without std::abs's guard against overflow, which costs more than the rest of a reading.
+float magnitude(std::complex<float> z) {
+    return std::sqrt(std::norm(z));
+}
 
 } // namespace
 
-BitClock::BitClock(float bitsPerSample, FskFramer framer)
-    : m_nominal(bitsPerSample)
-    , m_rate(bitsPerSample)
+BitClock::BitClock(const FskModem& modem, int window, FskFramer framer)
+    : m_nominalBitSamples(SampleRate / double(modem.bitRate))
+    , m_burstBitSamples(m_nominalBitSamples)
+    , m_bitSamples(m_nominalBitSamples)
+    , m_toneStep(2 * std::numbers::pi * (modem.spaceHz - modem.markHz) / SampleRate)
+    , m_jitterTurn(std::polar(1.0f, float(std::abs(m_toneStep) * JitterSamples)))
+    , m_centre((window - 1) / 2.0)
     , m_framer(std::move(framer)) {}
 
-void BitClock::correct(float transitionOffset, bool followRate) {
-    // A transition belongs on a bit boundary, where the phase wraps.
-    const float phaseThere = m_phase + transitionOffset * m_rate;
-    const float error = phaseThere - std::floor(phaseThere + 0.5f);
-    m_phase -= PhaseGain * error;
-    if (followRate)
-        m_rate -= RateGain * error * m_nominal;
-    m_rate =
-        std::clamp(m_rate, m_nominal * (1 - MaxRateDeviation), m_nominal * (1 + MaxRateDeviation));
-    // Never wrap here: a wrap would end a bit or repeat one without a sample in it.
-    m_phase = std::clamp(m_phase, 0.0f, std::nextafter(1.0f, 0.0f));
-}
-
 void BitClock::setRate(float bitsPerSample) {
-    m_rate = std::clamp(bitsPerSample, m_nominal * (1 - MaxRateDeviation),
-                        m_nominal * (1 + MaxRateDeviation));
+    m_burstBitSamples =
+        std::clamp(1.0 / bitsPerSample, m_nominalBitSamples * (1 - MaxRateDeviation),
+                   m_nominalBitSamples * (1 + MaxRateDeviation));
+    m_bitSamples = m_burstBitSamples;
 }
 
-void BitClock::endBit(std::complex<float> space, std::complex<float> mark, int64_t position) {
-    // The bit ends inside this sample: its share before the boundary closes the bit, the rest
-    // opens the next one.
-    const float share = (1.0f - m_phase) / m_rate;
-    const std::complex<float> spaceIntegral = m_space + share * space;
-    const std::complex<float> markIntegral = m_mark + share * mark;
-    m_space = (1.0f - share) * space;
-    m_mark = (1.0f - share) * mark;
+void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
+    const float difference = correlation.difference;
+    m_ring[size_t(position) % m_ring.size()] = correlation;
+    m_clear = clear;
+    if (clear)
+        m_lastClear = position;
+    else if (double(position - m_lastClear) > UnclearBits * m_bitSamples)
+        m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
 
-    const float spaceEnergy = std::norm(spaceIntegral);
-    const float markEnergy = std::norm(markIntegral);
-    const float total = spaceEnergy + markEnergy;
-    const float margin = total > 0 ? std::abs(markEnergy - spaceEnergy) / total : 0.0f;
-    m_framer.putBit(markEnergy > spaceEnergy, margin, total, markIntegral, position);
+    // The correlator crosses zero when its window is centred on a bit boundary.
+    if (m_previousDifference >= 0 && difference < 0) {
+        const double crossing = m_previousDifference / (m_previousDifference - difference);
+        m_edges.push_back(double(position - 1) + crossing - m_centre);
+    }
+    m_previousDifference = difference;
+
+    if (m_inCharacter) {
+        const double last = correlatorAt(m_edge + MaxShiftBits * m_bitSamples, StopBit);
+        if (std::floor(last) + 1 <= double(position))
+            readCharacter();
+    }
+    if (!m_inCharacter)
+        hunt(position);
+}
+
+double BitClock::correlatorAt(double edge, int bit) const {
+    return edge + (bit + 0.5) * m_bitSamples + m_centre;
+}
+
+Correlation BitClock::readBit(double correlatorPosition) const {
+    const double before = std::floor(correlatorPosition);
+    const float share = float(correlatorPosition - before);
+    const Correlation& a = m_ring[size_t(int64_t(before)) % m_ring.size()];
+    const Correlation& b = m_ring[size_t(int64_t(before) + 1) % m_ring.size()];
+    return {a.space + share * (b.space - a.space), a.mark + share * (b.mark - a.mark),
+            a.difference + share * (b.difference - a.difference),
+            a.energy + share * (b.energy - a.energy)};
+}
+
+float BitClock::differenceAt(double correlatorPosition) const {
+    const double before = std::floor(correlatorPosition);
+    const float share = float(correlatorPosition - before);
+    const float a = m_ring[size_t(int64_t(before)) % m_ring.size()].difference;
+    const float b = m_ring[size_t(int64_t(before) + 1) % m_ring.size()].difference;
+    return a + share * (b - a);
+}
+
+void BitClock::hunt(int64_t position) {
+    // A character that follows the last one directly begins where that one's timing says, which
+    // a dozen bits tell better than one noisy crossing does.
+    if (m_expecting) {
+        const double middle = correlatorAt(m_expectedEdge, 0);
+        if (std::floor(middle) + 1 > double(position))
+            return;
+        m_expecting = false;
+        if (differenceAt(middle) < 0) {
+            m_inCharacter = true;
+            m_expected = true;
+            m_edge = m_expectedEdge;
+            return;
+        }
+        m_huntFrom = m_expectedEdge + 0.5 * m_bitSamples;
+    }
+    while (!m_edges.empty() && m_edges.front() < m_huntFrom)
+        m_edges.pop_front();
+    // An edge opens a character where the start bit it begins reads as a space at its middle;
+    // any other is a glitch in the marks.
+    while (!m_edges.empty()) {
+        const double edge = m_edges.front();
+        const double middle = correlatorAt(edge, 0);
+        if (std::floor(middle) + 1 > double(position))
+            break;
+        m_edges.pop_front();
+        if (differenceAt(middle) < 0) {
+            m_inCharacter = true;
+            m_expected = false;
+            m_edge = edge;
+            return;
+        }
+    }
+    // The line between characters, bit by bit, as far as no edge still to be judged lies in it.
+    for (;;) {
+        const double middle = m_idleFrom + 0.5 * m_bitSamples;
+        if (std::floor(middle + m_centre) + 1 > double(position) ||
+            (!m_edges.empty() && m_edges.front() < middle))
+            break;
+        emitIdleBit(m_idleFrom + m_bitSamples);
+    }
+}
+
+void BitClock::emitIdleBit(double end) {
+    const Correlation bit = readBit(m_idleFrom + 0.5 * m_bitSamples + m_centre);
+    m_framer.putIdleBit(bit.difference >= 0, bit.energy, std::lround(end));
+    m_idleFrom = end;
+    followMarkTone(bit);
+    // A long run of characters (a channel seizure reads as one) tells the sender's rate, as it
+    // stood a few characters before the end: the end of a carrier pulls it. What a short run
+    // taught the rate was its own.
+    if (m_runLength >= RunForRate)
+        m_burstBitSamples = m_recentRates[m_runLength % m_recentRates.size()];
+    m_bitSamples = m_burstBitSamples;
+    m_runLength = 0;
+}
+
+void BitClock::followMarkTone(const Correlation& bit) {
+    // A steady mark tone off the mixer's own turns by the same angle every bit.
+    if (bit.difference >= 0) {
+        m_markTurn = (1 - MarkTurnSmoothing) * m_markTurn + bit.mark * std::conj(m_previousMark);
+        m_previousMark = bit.mark;
+    } else {
+        m_previousMark = 0;
+    }
+}
+
+void BitClock::readCharacter() {
+    m_inCharacter = false;
+    // The timing that reads the start bit as the clearest space, the stop bit as the clearest
+    // mark and the data bits as clear as they come.
+    double bestShift = 0;
+    float bestScore = -INFINITY;
+    for (double shift = -MaxShiftBits; shift <= MaxShiftBits + 1e-9; shift += ShiftStepBits) {
+        const double edge = m_edge + shift * m_bitSamples;
+        float score =
+            differenceAt(correlatorAt(edge, StopBit)) - differenceAt(correlatorAt(edge, 0));
+        for (int bit = 1; bit <= DataBits; ++bit)
+            score += std::abs(differenceAt(correlatorAt(edge, bit)));
+        if (score > bestScore) {
+            bestScore = score;
+            bestShift = shift;
+        }
+    }
+    const double edge = m_edge + (m_expected ? ExpectedShiftShare : 1.0) * bestShift * m_bitSamples;
+    if (differenceAt(correlatorAt(edge, 0)) >= 0) {
+        // No start bit at any timing: the edge was a glitch; the line goes on as it was.
+        m_huntFrom = m_edge + 0.5 * m_bitSamples;
+        return;
+    }
+    std::array<Correlation, CharacterBits> bits;
+    for (int bit = 0; bit < CharacterBits; ++bit)
+        bits[bit] = readBit(correlatorAt(edge, bit));
+    std::array<float, CharacterBits> margins;
+    const unsigned sequence = readBits(edge, bits, margins);
+    for (int bit = 0; bit < CharacterBits; ++bit) {
+        const bool value = bit > 0 && ((sequence >> (bit - 1)) & 1) != 0;
+        m_framer.putBit(value, margins[bit], bits[bit].energy,
+                        std::lround(edge + (bit + 1) * m_bitSamples));
+    }
+    if (m_expected)
+        followRate(bestShift);
+    else
+        m_runLength = 0;
+    m_huntFrom = edge + HuntFromBits * m_bitSamples;
+    m_idleFrom = edge + CharacterBits * m_bitSamples;
+    m_expecting = true;
+    m_expectedEdge = m_idleFrom;
+}
+
+unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> bits,
+                            std::array<float, CharacterBits>& margins) const {
+    // Each bit read on its own: the tone that was the stronger over it, and by how much.
+    unsigned alone = 0;
+    for (int bit = 0; bit < CharacterBits; ++bit) {
+        if (bit > 0 && bits[bit].difference >= 0)
+            alone |= 1u << (bit - 1);
+        margins[bit] =
+            bits[bit].energy > 0 ? std::abs(bits[bit].difference) / bits[bit].energy : 0.0f;
+    }
+    // Where the line holds no clear FSK there is no phase to follow.
+    if (!m_clear)
+        return alone;
+
+    // A sender whose tones lie off the mixers' turns them as the character goes on, as much as
+    // the idle marks before it turned from bit to bit.
+    const float drift = std::arg(m_markTurn) / float(m_bitSamples);
+    for (int bit = 1; bit < CharacterBits; ++bit) {
+        const std::complex<float> back = std::polar(1.0f, -drift * float(bit * m_bitSamples));
+        bits[bit].space *= back;
+        bits[bit].mark *= back;
+    }
+    // A change from space to mark at time t turns the mark tone's phase, as the mixers see it,
+    // against the space tone's by the tones' difference times t; mark to space turns it back.
+    std::array<std::complex<float>, CharacterBits> turns;
+    for (int bit = 1; bit < CharacterBits; ++bit)
+        turns[bit] = std::polar(
+            1.0f, float(std::fmod(m_toneStep * (edge + bit * m_bitSamples), 2 * std::numbers::pi)));
+    // Most of a character's bits are clear on their own; only the least clear few are tried both
+    // ways, every combination of them, as the sequence that fits best may turn any of them.
+    std::array<int, CharacterBits - 1> byClarity;
+    for (int bit = 1; bit < CharacterBits; ++bit)
+        byClarity[bit - 1] = bit;
+    std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
+                      [&](int a, int b) { return margins[a] < margins[b]; });
+    // Per bit and value, the strongest reading of any sequence tried with that bit so.
+    std::array<std::array<float, 2>, CharacterBits> strongest{};
+    auto tryReading = [&](unsigned sequence) {
+        const float strength = sequenceStrength(sequence, bits, turns);
+        for (int bit = 1; bit < CharacterBits; ++bit) {
+            float& slot = strongest[bit][(sequence >> (bit - 1)) & 1];
+            slot = std::max(slot, strength);
+        }
+        return strength;
+    };
+    float best = -1;
+    unsigned bestSequence = alone;
+    for (unsigned combination = 0; combination < 1u << TriedBits; ++combination) {
+        unsigned sequence = alone;
+        for (int i = 0; i < TriedBits; ++i)
+            if ((combination >> i) & 1)
+                sequence ^= 1u << (byClarity[i] - 1);
+        const float strength = tryReading(sequence);
+        if (strength > best) {
+            best = strength;
+            bestSequence = sequence;
+        }
+    }
+    // The clear bits, each turned on its own in the best sequence, for their margins.
+    for (int i = TriedBits; i < CharacterBits - 1; ++i)
+        tryReading(bestSequence ^ (1u << (byClarity[i] - 1)));
+
+    // A bit's margin: how much weaker the best reading with that bit the other way is, against
+    // the bit's own two tones, so that it reads like the margin of a bit read on its own. The
+    // start bit opened the character and keeps its own.
+    for (int bit = 1; bit < CharacterBits; ++bit) {
+        const float tones = magnitude(bits[bit].space) + magnitude(bits[bit].mark);
+        margins[bit] = tones > 0
+                           ? std::min(1.0f, std::abs(strongest[bit][1] - strongest[bit][0]) / tones)
+                           : 0.0f;
+    }
+    return bestSequence;
+}
+
+float BitClock::sequenceStrength(
+    unsigned sequence, const std::array<Correlation, CharacterBits>& bits,
+    const std::array<std::complex<float>, CharacterBits>& turns) const {
+    // Each tone's bits, turned back by the phase the changes before them left, add up; the two
+    // tones' sums are taken apart, as the line may shift one tone's phase against the other's.
+    std::complex<float> spaceSum = bits[0].space;
+    std::complex<float> markSum;
+    std::complex<float> turn = 1;
+    bool mark = false;
+    for (int bit = 1; bit < CharacterBits; ++bit) {
+        const bool next = ((sequence >> (bit - 1)) & 1) != 0;
+        std::complex<float>& sum = next ? markSum : spaceSum;
+        if (next != mark) {
+            turn *= next ? std::conj(turns[bit]) : turns[bit];
+            // The sender switches tones on its own sample clock: the change may lie a little
+            // off its place, which turns the new tone by up to that much.
+            const std::complex<float> off =
+                (next ? bits[bit].mark : bits[bit].space) * turn * std::conj(sum);
+            const float size = magnitude(off);
+            if (size > 0)
+                turn *= off.real() >= size * m_jitterTurn.real()
+                            ? std::conj(off) / size
+                            : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn);
+            mark = next;
+        }
+        sum += (mark ? bits[bit].mark : bits[bit].space) * turn;
+    }
+    return magnitude(spaceSum) + magnitude(markSum);
+}
+
+void BitClock::followRate(double shiftBits) {
+    // Only characters in a clear signal may move the rate: noise and speech would walk it away
+    // from the sender's.
+    if (!m_clear)
+        return;
+    m_recentRates[m_runLength++ % m_recentRates.size()] = m_bitSamples;
+    m_bitSamples = std::clamp(m_bitSamples * (1 + ExpectedRateShare * shiftBits / CharacterBits),
+                              m_nominalBitSamples * (1 - MaxRateDeviation),
+                              m_nominalBitSamples * (1 + MaxRateDeviation));
 }
 
 } // namespace lineaudio

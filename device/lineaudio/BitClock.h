@@ -1,51 +1,101 @@
 #pragma once
 
 #include "device/lineaudio/FskFramer.h"
+#include "device/lineaudio/FskModem.h"
 
+#include <array>
 #include <complex>
 #include <cstdint>
+#include <deque>
 
 namespace lineaudio {
 
-// Recovers the bit timing of an FSK signal and integrates the mixed-down tones over each bit.
-// A second-order loop keeps its bit boundaries on the transitions that the receiver reports, so
-// it follows a sender whose bit rate is off by a few per cent; each bit goes to the clock's
-// own framer.
+// One output of an FSK receiver's correlator: the space and mark tones mixed down and summed
+// over the last bit's length, the mark tone's energy less the space tone's, the two together.
+struct Correlation {
+    std::complex<float> space;
+    std::complex<float> mark;
+    float difference = 0;
+    float energy = 0;
+};
+
+// Finds the bit timing of each character afresh, as a UART does: the mark-to-space edge after
+// idle marks or a stop bit opens a character, whose ten bits are then read at the timing that fits
+// them best (start bit space, stop bit mark, data bits as clear as they come). Where characters
+// follow each other directly, the next is expected where the last one's timing says, and the
+// rate follows how far each lands from there. Nothing has to lock before a message, so it needs
+// no channel seizure, and a carrier break or a change of rate between the seizure and the
+// message costs nothing.
+//
+// A sender keeps its phase across bits, so the data and stop bits are read as one sequence: of
+// the readings that differ from a bit-by-bit one in its least clear few bits, the one whose tones
+// add up most strongly, each bit's tone turned back by the phase that the tone changes before it
+// leave (and by the drift of a sender's tones off the mixers'). That reads a character nearly as
+// well as a receiver that knew the phase, far better than bit by bit. Each bit goes to the
+// clock's framer.
 class BitClock {
 public:
-    // bitsPerSample: the nominal bit rate over the sample rate.
-    BitClock(float bitsPerSample, FskFramer framer);
+    // window: the correlator's length in samples.
+    BitClock(const FskModem& modem, int window, FskFramer framer);
 
-    // A bit transition seen this many samples after the start of the sample that step() takes
-    // next (negative: before it). Only a transition in a clear FSK signal may move the rate:
-    // noise, ringing and DTMF would walk it away from the sender's.
-    void correct(float transitionOffset, bool followRate);
+    // The correlator's output once its window reaches position (the count of samples the
+    // receiver has mixed down, from its first on); clear: whether the line carries clear FSK.
+    void step(const Correlation& correlation, bool clear, int64_t position);
 
     // The sender's rate as measured elsewhere, in bits per sample.
     void setRate(float bitsPerSample);
 
-    // One sample of the space and mark tones mixed down to baseband.
-    void step(std::complex<float> space, std::complex<float> mark, int64_t position) {
-        const float next = m_phase + m_rate;
-        if (next < 1.0f) {
-            m_space += space;
-            m_mark += mark;
-            m_phase = next;
-            return;
-        }
-        endBit(space, mark, position);
-        m_phase = next - 1.0f;
-    }
-
 private:
-    void endBit(std::complex<float> space, std::complex<float> mark, int64_t position);
+    // Where the correlator's window is centred on the middle of bit `bit` of a character whose
+    // start bit begins at edge.
+    double correlatorAt(double edge, int bit) const;
+    // The correlator between two of its outputs.
+    Correlation readBit(double correlatorPosition) const;
+    // Its mark less space energy alone, which is all that finding a character's timing needs.
+    float differenceAt(double correlatorPosition) const;
+    // The data and stop bits of the character whose start bit begins at edge, read as one
+    // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1).
+    unsigned readBits(double edge, std::array<Correlation, 10> bits,
+                      std::array<float, 10>& margins) const;
+    float sequenceStrength(unsigned sequence, const std::array<Correlation, 10>& bits,
+                           const std::array<std::complex<float>, 10>& turns) const;
+    void hunt(int64_t position);
+    void readCharacter();
+    void emitIdleBit(double end);
+    // A character that followed the last one directly began shiftBits after its expected time.
+    void followRate(double shiftBits);
+    // An idle bit: over a run of marks, how far the mark tone turns from bit to bit.
+    void followMarkTone(const Correlation& bit);
 
-    float m_nominal;
-    float m_rate;
-    float m_phase = 0; // 0 to 1 across a bit; a bit ends where it wraps
-    // The tones integrated over the bit so far.
-    std::complex<float> m_space;
-    std::complex<float> m_mark;
+    double m_nominalBitSamples;
+    // The bit length measured on this burst's channel seizure, else the nominal one; and the one
+    // that a run of characters has followed from there.
+    double m_burstBitSamples;
+    double m_bitSamples;
+    // The bit lengths before the last few characters of the run that follow each other directly.
+    std::array<double, 4> m_recentRates{};
+    int m_runLength = 0;
+    std::complex<float> m_markTurn;
+    std::complex<float> m_previousMark;
+    // The phase a tone change from space to mark leaves per sample of the time it happens at.
+    double m_toneStep;
+    // The most turn a tone change a little off its place leaves.
+    std::complex<float> m_jitterTurn;
+    double m_centre; // from the correlator's newest sample back to its window's centre
+    std::array<Correlation, 256> m_ring;
+    float m_previousDifference = 0;
+    int64_t m_lastClear = 0;
+    bool m_clear = false;
+
+    // Mark-to-space edges not yet judged, in stream samples, oldest first.
+    std::deque<double> m_edges;
+    bool m_inCharacter = false;
+    double m_edge = 0;        // the start bit's edge of the character being read
+    bool m_expected = false;  // it begins where the last one's timing said
+    bool m_expecting = false; // a character may follow the last one directly
+    double m_expectedEdge = 0;
+    double m_idleFrom = 0; // where the next idle bit begins
+    double m_huntFrom = 0; // no character begins before this
     FskFramer m_framer;
 };
 

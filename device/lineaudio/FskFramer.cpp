@@ -1,7 +1,6 @@
 #include "device/lineaudio/FskFramer.h"
 
 #include <algorithm>
-#include <numbers>
 #include <numeric>
 
 namespace lineaudio {
@@ -29,25 +28,35 @@ bool checksumHolds(const QByteArray& bytes) {
 
 } // namespace
 
-FskFramer::FskFramer(ClipStandard standard, float bitRate, MessageSink sink)
+FskFramer::FskFramer(ClipStandard standard, MessageSink sink)
     : m_standard(standard)
-    , m_sink(std::move(sink))
-    , m_bitRate(bitRate) {}
+    , m_sink(std::move(sink)) {}
 
-void FskFramer::putBit(bool bit, float margin, float energy, std::complex<float> mark,
-                       int64_t position) {
+void FskFramer::putBit(bool bit, float margin, float energy, int64_t position) {
     m_position = position;
     frame(bit, margin, energy, position);
-    followMarkTone(bit, mark);
+}
+
+void FskFramer::putIdleBit(bool bit, float energy, int64_t position) {
+    m_position = position;
+    // Whatever character the carrier's loss cut short is over.
+    m_bitInCharacter = 0;
+    if (!endOnCarrierLoss(energy))
+        m_ones = bit ? m_ones + 1 : 0;
+}
+
+bool FskFramer::endOnCarrierLoss(float energy) {
+    if (!m_inMessage || !carrierLost(energy))
+        return false;
+    finishMessage(false);
+    m_bitInCharacter = 0;
+    m_ones = 0;
+    return true;
 }
 
 void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
-    if (m_inMessage && carrierLost(energy)) {
-        finishMessage(false);
-        m_bitInCharacter = 0;
-        m_ones = 0;
+    if (endOnCarrierLoss(energy))
         return;
-    }
     if (m_bitInCharacter == 0) {
         if (bit) {
             ++m_ones;
@@ -56,7 +65,6 @@ void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
         if (m_ones > IdleMarkBits) {
             if (m_inMessage)
                 finishMessage(false);
-            m_toneOffsetHz = std::arg(m_markTurn) / (2 * std::numbers::pi_v<float>)*m_bitRate;
             startMessage(position);
         }
         m_ones = 0;
@@ -73,20 +81,6 @@ void FskFramer::frame(bool bit, float margin, float energy, int64_t position) {
     }
     m_bitInCharacter = 0;
     endCharacter(bit, margin);
-}
-
-void FskFramer::followMarkTone(bool bit, std::complex<float> mark) {
-    if (!bit) {
-        m_markTurn = 0;
-        m_previousMark = 0;
-        return;
-    }
-    // mark times the conjugate of the previous one, written out (std::complex guards against
-    // infinities at a cost paid on every bit).
-    m_markTurn += std::complex<float>{
-        mark.real() * m_previousMark.real() + mark.imag() * m_previousMark.imag(),
-        mark.imag() * m_previousMark.real() - mark.real() * m_previousMark.imag()};
-    m_previousMark = mark;
 }
 
 void FskFramer::startMessage(int64_t position) {
@@ -121,35 +115,20 @@ bool FskFramer::carrierLost(float energy) {
 }
 
 // A complete message is intact when its checksum holds, every stop bit is a mark, and the
-// receiver was sure of its bits. Where one bit spoils that and it is the least clear bit of
-// all, the message is mended: a single error is by far the likeliest, and it sits where the
-// tones stood closest.
-bool FskFramer::judgeIntact(bool complete) {
-    if (!complete || m_bits.size() < 2)
+// receiver was sure of its bits. Nothing is mended: an 8-bit sum that a single flipped bit
+// spoils is just as easily met by a wrong bit and its guessed repair, and a wrong number is worse
+// than none.
+bool FskFramer::judgeIntact() const {
+    if (m_bits.size() < 2)
         return false;
     std::vector<BitRecord> sorted = m_bits;
     std::partial_sort(sorted.begin(), sorted.begin() + 2, sorted.end(),
                       [](const BitRecord& a, const BitRecord& b) { return a.margin < b.margin; });
     if (sorted[1].margin < MinSecondMargin)
         return false;
-    auto framed = [this](const BitRecord* except) {
-        return std::all_of(m_bits.begin(), m_bits.end(), [&](const BitRecord& r) {
-            return r.bit != StopBit || r.value ||
-                   (except && r.byte == except->byte && except->bit == StopBit);
-        });
-    };
-    if (framed(nullptr) && checksumHolds(m_bytes))
-        return true;
-    const BitRecord& weakest = sorted[0];
-    if (weakest.bit == StopBit)
-        return !weakest.value && framed(&weakest) && checksumHolds(m_bytes);
-    QByteArray mended = m_bytes;
-    mended[weakest.byte] = char(uint8_t(mended[weakest.byte]) ^ (1u << weakest.bit));
-    // The length byte decides where the message ends; a wrong one cannot be mended in place.
-    if (weakest.byte == 1 || !framed(nullptr) || !checksumHolds(mended))
-        return false;
-    m_bytes = mended;
-    return true;
+    const bool framed = std::all_of(m_bits.begin(), m_bits.end(),
+                                    [](const BitRecord& r) { return r.bit != StopBit || r.value; });
+    return framed && checksumHolds(m_bytes);
 }
 
 void FskFramer::finishMessage(bool complete) {
@@ -158,7 +137,7 @@ void FskFramer::finishMessage(bool complete) {
         return;
     ReceivedMessage message;
     message.standard = m_standard;
-    message.intact = judgeIntact(complete);
+    message.intact = complete && judgeIntact();
     message.bytes = complete ? m_bytes.left(m_bytes.size() - 1) : m_bytes;
     message.confidence =
         m_bits.empty()
@@ -166,7 +145,6 @@ void FskFramer::finishMessage(bool complete) {
             : std::accumulate(m_bits.begin(), m_bits.end(), 0.0f,
                               [](float sum, const BitRecord& r) { return sum + r.margin; }) /
                   float(m_bits.size());
-    message.toneOffsetHz = m_toneOffsetHz;
     message.startSample = m_startSample;
     message.endSample = m_position;
     m_sink(message);

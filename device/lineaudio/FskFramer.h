@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 
-#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -15,11 +14,14 @@ namespace lineaudio {
 // carry the message type, the length, the body and the checksum.
 class FskFramer {
 public:
-    FskFramer(ClipStandard standard, float bitRate, MessageSink sink);
+    FskFramer(ClipStandard standard, MessageSink sink);
 
-    // One bit: its value, how clearly it stood apart (0 to 1), the tone energy it carried, the
-    // mark tone mixed down and integrated over the bit, and the stream position where it ended.
-    void putBit(bool bit, float margin, float energy, std::complex<float> mark, int64_t position);
+    // One bit: its value, how clearly it stood apart (0 to 1), the tone energy it carried, and
+    // the stream position where it ended.
+    void putBit(bool bit, float margin, float energy, int64_t position);
+    // One bit of the line between characters, where no start bit opened one: a mark counts
+    // towards the idle run before a message, a space breaks it.
+    void putIdleBit(bool bit, float energy, int64_t position);
 
 private:
     // A data or stop bit of the message being received, kept to judge the message by.
@@ -31,25 +33,20 @@ private:
     };
 
     void frame(bool bit, float margin, float energy, int64_t position);
-    void followMarkTone(bool bit, std::complex<float> mark);
+    // Ends the message where the carrier is gone; true where it did.
+    bool endOnCarrierLoss(float energy);
     void startMessage(int64_t position);
     void endCharacter(bool stopBit, float stopMargin);
     void finishMessage(bool complete);
     bool carrierLost(float energy);
-    bool judgeIntact(bool complete);
+    bool judgeIntact() const;
 
     ClipStandard m_standard;
     MessageSink m_sink;
-    float m_bitRate;
 
     int m_ones = 0;
     int m_bitInCharacter = 0; // 0: waiting for a start bit; 1 to 8: data bits; 9: the stop bit
     unsigned m_character = 0;
-    // Over the current run of marks: each bit's mark phasor against the one before. A steady
-    // tone off the receiver's own turns by the same angle every bit.
-    std::complex<float> m_previousMark;
-    std::complex<float> m_markTurn;
-    float m_toneOffsetHz = 0;
 
     bool m_inMessage = false;
     QByteArray m_bytes;

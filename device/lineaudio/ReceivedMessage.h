@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 
 namespace lineaudio {
 
@@ -20,12 +19,13 @@ struct ReceivedMessage {
     // How clearly the receiver told the bits apart, 0 to 1; it decides between receivers that
     // disagree about the same burst.
     float confidence = 0;
-    // How far the burst's mark tone lay from the receiver's own, in Hz: it tells an ETSI burst
-    // from a Bell 202 one when receivers of both decode it. Infinite where unknown.
-    float toneOffsetHz = std::numeric_limits<float>::infinity();
-    // Positions in the line's sample stream where the message began and ended.
+    // Positions in the line's sample stream where the message began and ended; for FSK, where
+    // its first start bit ended and where its last stop bit ended. A receiver offers a message
+    // within MessageArbiter::ReadingLatency of its end.
     int64_t startSample = 0;
     int64_t endSample = 0;
+    // Read by spandsp's receiver, a second opinion beside ours.
+    bool secondOpinion = false;
 };
 
 using MessageSink = std::function<void(const ReceivedMessage&)>;

@@ -1,7 +1,5 @@
 #include "device/lineaudio/SoftFskReceiver.h"
 
-#include <spandsp.h>
-
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -20,12 +18,6 @@ constexpr int RefreshInterval = 4096;
 
 } // namespace
 
-FskModem fskModemFor(ClipStandard standard) {
-    const fsk_spec_t& preset =
-        preset_fsk_specs[standard == ClipStandard::BellFsk ? FSK_BELL202 : FSK_V23CH1];
-    return {preset.freq_zero, preset.freq_one, float(preset.baud_rate) / 100.0f};
-}
-
 SoftFskReceiver::Mixer::Mixer(int frequencyHz) {
     const int period = SampleRate / std::gcd(SampleRate, frequencyHz);
     m_table.reserve(period);
@@ -37,24 +29,15 @@ SoftFskReceiver::Mixer::Mixer(int frequencyHz) {
 SoftFskReceiver::SoftFskReceiver(ClipStandard standard, MessageSink sink)
     : m_space(fskModemFor(standard).spaceHz)
     , m_mark(fskModemFor(standard).markHz)
+    , m_window(int(std::lround(SampleRate / fskModemFor(standard).bitRate)))
     , m_rateEstimator(SampleRate / fskModemFor(standard).bitRate)
-    , m_clock(fskModemFor(standard).bitRate / SampleRate,
-              FskFramer(standard, fskModemFor(standard).bitRate, std::move(sink))) {
-    const FskModem modem = fskModemFor(standard);
-    m_window = int(std::lround(SampleRate / modem.bitRate));
-    m_delay = m_window / 2;
-    // The correlator's crossing marks the boundary when the window's centre is on it; the clock
-    // takes samples m_delay behind the newest, each sample covering its start to its end.
-    m_transitionLag = 0.5f + float(m_window - 1) / 2 - float(m_delay);
+    , m_clock(fskModemFor(standard), m_window, FskFramer(standard, std::move(sink))) {
     m_spaceRing.assign(m_window, {});
     m_markRing.assign(m_window, {});
     m_powerRing.assign(m_window, 0.0f);
     // A tone alone puts window/2 times the window's power into its correlator; white noise puts
     // in its power once, into each.
     m_clearToneShare = ClearToneShare * float(m_window) / 2;
-    // The ring holds the newest sample at m_ringIndex; the one m_delay older lies m_delay slots
-    // before it.
-    m_delayedIndex = (m_window - m_delay) % m_window;
 }
 
 void SoftFskReceiver::process(const float* samples, int count, int64_t position) {
@@ -80,23 +63,17 @@ void SoftFskReceiver::process(const float* samples, int count, int64_t position)
         const float difference = markEnergy - spaceEnergy;
         m_clarity += ClaritySmoothing *
                      (markEnergy + spaceEnergy - m_clearToneShare * m_powerSum - m_clarity);
-        if ((difference >= 0) != (m_previousDifference >= 0))
-            transition(m_previousDifference / (m_previousDifference - difference),
-                       position + i - 1);
+        const bool clear = m_clarity > 0;
+        if ((difference >= 0) != (m_previousDifference >= 0)) {
+            const double crossing = m_previousDifference / (m_previousDifference - difference);
+            if (const auto rate =
+                    m_rateEstimator.transition(double(position + i - 1) + crossing, clear))
+                m_clock.setRate(*rate);
+        }
         m_previousDifference = difference;
-
-        m_clock.step(m_spaceRing[m_delayedIndex], m_markRing[m_delayedIndex],
-                     position + i - m_delay);
-        if (++m_delayedIndex == m_window)
-            m_delayedIndex = 0;
+        m_clock.step({m_spaceSum, m_markSum, difference, markEnergy + spaceEnergy}, clear,
+                     position + i);
     }
-}
-
-void SoftFskReceiver::transition(float crossing, int64_t previousSample) {
-    const bool clear = m_clarity > 0;
-    if (const auto rate = m_rateEstimator.transition(double(previousSample) + crossing, clear))
-        m_clock.setRate(*rate);
-    m_clock.correct(crossing - m_transitionLag, clear);
 }
 
 void SoftFskReceiver::refreshSums() {

@@ -2,6 +2,7 @@
 
 #include "device/lineaudio/BitClock.h"
 #include "device/lineaudio/BitRateEstimator.h"
+#include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ReceivedMessage.h"
 
 #include <complex>
@@ -10,17 +11,9 @@
 
 namespace lineaudio {
 
-// The tones and rate of an FSK caller-ID modem, as spandsp defines them.
-struct FskModem {
-    int spaceHz;
-    int markHz;
-    float bitRate;
-};
-FskModem fskModemFor(ClipStandard standard);
-
 // A soft-decision receiver for one FSK modem. The line is mixed down at the space and mark
-// tones; a sliding correlator one bit long shows where the bits change; a bit clock that follows
-// those transitions integrates the mixed signal over whole bits and frames messages.
+// tones; a sliding correlator one bit long tells, sample by sample, which tone holds the last
+// bit's length; a bit clock reads characters off it from their start bits and frames messages.
 class SoftFskReceiver {
 public:
     SoftFskReceiver(ClipStandard standard, MessageSink sink);
@@ -46,19 +39,14 @@ private:
     };
 
     void refreshSums();
-    // The correlator crossed zero this far (0 to 1) from previousSample to the next.
-    void transition(float crossing, int64_t previousSample);
 
     Mixer m_space;
     Mixer m_mark;
-    int m_window;          // correlator length in samples, about one bit
-    int m_delay;           // how far the bit clock runs behind the correlator
-    float m_transitionLag; // samples from a correlator crossing back to the bit boundary
+    int m_window; // correlator length in samples, about one bit
     std::vector<std::complex<float>> m_spaceRing;
     std::vector<std::complex<float>> m_markRing;
     std::vector<float> m_powerRing;
     int m_ringIndex = 0;
-    int m_delayedIndex = 0;
     std::complex<float> m_spaceSum;
     std::complex<float> m_markSum;
     float m_powerSum = 0;

@@ -1,0 +1,184 @@
+#include "device/lineaudio/FskToneMeter.h"
+
+#include "device/lineaudio/SoftFskReceiver.h"
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+namespace lineaudio {
+
+namespace {
+
+// How far, in samples, the bits may lie from where the receiver placed them.
+constexpr int MaxShift = int(ToneMeasurementReach) - 2;
+// Samples this close to a bit's edges are left out of the tones' turn: the tone there belongs
+// half to the neighbouring bit.
+constexpr double EdgeSamples = 1.0;
+// Fewer pairs of equal bits than this leave a tone's turn to noise.
+constexpr int MinPairs = 8;
+
+uint8_t checksumOf(const QByteArray& bytes) {
+    unsigned sum = 0;
+    for (const char byte : bytes)
+        sum += uint8_t(byte);
+    return uint8_t(0x100 - (sum & 0xFF));
+}
+
+// The message's bits as sent: per character a start bit, eight data bits (lowest first), a stop
+// bit; the checksum last.
+std::vector<bool> bitsOf(const ReceivedMessage& message) {
+    QByteArray characters = message.bytes;
+    characters.append(char(checksumOf(message.bytes)));
+    std::vector<bool> bits;
+    for (const char character : characters) {
+        bits.push_back(false);
+        for (int i = 0; i < 8; ++i)
+            bits.push_back((uint8_t(character) >> i) & 1);
+        bits.push_back(true);
+    }
+    return bits;
+}
+
+// The line between two positions mixed down at one tone, summed from the first position up to
+// any other.
+class MixedLine {
+public:
+    MixedLine(const LineHistory& line, int64_t from, int64_t to, int frequencyHz)
+        : m_from(from) {
+        // The mixer repeats after this many samples, which keeps its phase exact however far
+        // the stream has run.
+        const int period = SampleRate / std::gcd(SampleRate, frequencyHz);
+        std::vector<std::complex<double>> mixer;
+        for (int n = 0; n < period; ++n)
+            mixer.push_back(std::polar(1.0, -2 * std::numbers::pi * frequencyHz * n / SampleRate));
+        m_line.reserve(size_t(to - from + 1));
+        m_mirror.reserve(size_t(to - from + 1));
+        m_line.emplace_back();
+        m_mirror.emplace_back();
+        for (int64_t n = from; n < to; ++n) {
+            const std::complex<double> turn = mixer[size_t(n % period)];
+            m_line.push_back(m_line.back() + double(line.at(n)) * turn);
+            m_mirror.push_back(m_mirror.back() + turn * turn);
+        }
+    }
+    // The line mixed down and summed over the samples from `from` up to `to`.
+    std::complex<double> sum(int64_t from, int64_t to) const { return between(m_line, from, to); }
+    // The tone's phasor over those samples. A real tone mixes down into the tone itself and its
+    // mirror image; over a bit's few samples the image does not sum away, so it is taken out.
+    std::complex<double> phasor(int64_t from, int64_t to) const {
+        const std::complex<double> z = sum(from, to);
+        const std::complex<double> mirror = between(m_mirror, from, to);
+        const double n = double(to - from);
+        return (z * n - std::conj(z) * mirror) / (n * n - std::norm(mirror));
+    }
+
+private:
+    std::complex<double> between(const std::vector<std::complex<double>>& sums, int64_t from,
+                                 int64_t to) const {
+        return sums[size_t(to - m_from)] - sums[size_t(from - m_from)];
+    }
+
+    int64_t m_from;
+    std::vector<std::complex<double>> m_line;
+    std::vector<std::complex<double>> m_mirror; // the mixer at twice the tone, for the image
+};
+
+// Bits laid onto the line: bit k runs from begin + k * length on.
+struct Placement {
+    double begin;
+    double length;
+};
+
+// How well the bits fit the line placed so: the energy of each bit's own tone less the other's.
+double fit(const MixedLine& mark, const MixedLine& space, const std::vector<bool>& bits,
+           const Placement& placement) {
+    double sum = 0;
+    auto edge = [&](size_t k) {
+        return int64_t(std::floor(placement.begin + double(k) * placement.length + 0.5));
+    };
+    for (size_t k = 0; k < bits.size(); ++k) {
+        const int64_t from = edge(k);
+        const int64_t to = edge(k + 1);
+        const double difference = std::norm(mark.sum(from, to)) - std::norm(space.sum(from, to));
+        sum += bits[k] ? difference : -difference;
+    }
+    return sum;
+}
+
+} // namespace
+
+std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedMessage& message) {
+    if (!message.intact || message.standard == ClipStandard::Dtmf || message.bytes.isEmpty())
+        return std::nullopt;
+    const std::vector<bool> bits = bitsOf(message);
+    const int count = int(bits.size());
+    // The receiver places the message from the end of its first start bit to the end of its
+    // last stop bit.
+    const double length = double(message.endSample - message.startSample) / (count - 1);
+    const double begin = double(message.startSample) - length;
+    const int64_t from = int64_t(std::floor(begin)) - MaxShift - 1;
+    const int64_t to = message.endSample + ToneMeasurementReach;
+    if (!(length > 2 * EdgeSamples + 1) || !line.holds(from, to))
+        return std::nullopt;
+
+    const FskModem etsi = fskModemFor(ClipStandard::EtsiFsk);
+    const FskModem bell = fskModemFor(ClipStandard::BellFsk);
+    // Halfway between the two standards' tones: each standard's tone turns its own way off it,
+    // and both fit the bits alike.
+    const int markHz = (etsi.markHz + bell.markHz) / 2;
+    const int spaceHz = (etsi.spaceHz + bell.spaceHz) / 2;
+    const MixedLine mark(line, from, to, markHz);
+    const MixedLine space(line, from, to, spaceHz);
+
+    // The receiver placed the bits to within a few samples: move them to where they fit best.
+    Placement placement{begin, length};
+    double bestFit = -std::numeric_limits<double>::infinity();
+    for (int shift = -MaxShift; shift <= MaxShift; ++shift) {
+        const Placement moved{begin + shift, length};
+        const double f = fit(mark, space, bits, moved);
+        if (f > bestFit) {
+            bestFit = f;
+            placement = moved;
+        }
+    }
+
+    std::complex<double> markTurn;
+    std::complex<double> spaceTurn;
+    int markPairs = 0;
+    int spacePairs = 0;
+    std::complex<double> previous;
+    for (int k = 0; k < count; ++k) {
+        const double starts = placement.begin + k * placement.length;
+        const auto a = int64_t(std::ceil(starts + EdgeSamples));
+        const auto b = int64_t(std::floor(starts + placement.length - EdgeSamples));
+        const std::complex<double> tone = bits[k] ? mark.phasor(a, b) : space.phasor(a, b);
+        if (k > 0 && bits[k] == bits[k - 1]) {
+            (bits[k] ? markTurn : spaceTurn) += tone * std::conj(previous);
+            ++(bits[k] ? markPairs : spacePairs);
+        }
+        previous = tone;
+    }
+    if (markPairs < MinPairs || spacePairs < MinPairs)
+        return std::nullopt;
+    // A tone off the mixer by f turns by 2 pi f times one bit's duration from bit to bit.
+    const double perHz = 2 * std::numbers::pi * placement.length / SampleRate;
+    return FskTones{float(markHz + std::arg(markTurn) / perHz),
+                    float(spaceHz + std::arg(spaceTurn) / perHz)};
+}
+
+ClipStandard standardOfTones(const FskTones& tones) {
+    const FskModem etsi = fskModemFor(ClipStandard::EtsiFsk);
+    const FskModem bell = fskModemFor(ClipStandard::BellFsk);
+    const float between = tones.spaceHz - tones.markHz;
+    const float etsiBetween = float(etsi.spaceHz - etsi.markHz);
+    const float bellBetween = float(bell.spaceHz - bell.markHz);
+    return std::abs(between - etsiBetween) <= std::abs(between - bellBetween)
+               ? ClipStandard::EtsiFsk
+               : ClipStandard::BellFsk;
+}
+
+} // namespace lineaudio

@@ -2,6 +2,7 @@
 // retained status and the broker's reach; calls are raised once each, and none from before.
 #include "device/mqtt/MqttClient.h"
 #include "device/mqtt/MqttControl.h"
+#include "fixtures/ControlProbe.h"
 #include "fixtures/MosquittoBroker.h"
 #include "platform/Exceptions.h"
 
@@ -10,20 +11,6 @@
 namespace {
 
 constexpr int ArrivalMs = 15000;
-
-class RecordingSink : public EventSink {
-public:
-    void invoke(int dispId, const QStringList& args) override { events.append({dispId, args}); }
-    QList<QStringList> argsOf(int dispId) const {
-        QList<QStringList> found;
-        for (const auto& [id, args] : events) {
-            if (id == dispId)
-                found.append(args);
-        }
-        return found;
-    }
-    QList<std::pair<int, QStringList>> events;
-};
 
 QByteArray callMessage(int id, const QString& number) {
     return QStringLiteral("{\"id\":%1,\"line\":\"2\",\"number\":\"%2\",\"date_time\":\"21.12 "
@@ -47,13 +34,9 @@ private:
     std::unique_ptr<MosquittoBroker> m_broker;
     std::unique_ptr<mqtt::MqttClient> m_remote;
     std::unique_ptr<CallerIdControl> m_control;
-    RecordingSink m_sink;
+    controlprobe::EventRecorder m_sink;
 
-    QString parameter(const QString& name) {
-        QString value;
-        m_control->getParameter(name, value);
-        return value;
-    }
+    QString parameter(const QString& name) { return controlprobe::parameter(*m_control, name); }
     void publish(const QString& leaf, const QByteArray& payload, bool retain = false) {
         m_remote->publish(QStringLiteral("callerid/S-1/") + leaf, payload, 1, retain);
     }
@@ -64,7 +47,7 @@ private:
 
 private slots:
     void init() {
-        m_sink.events.clear();
+        m_sink = {};
         m_broker = std::make_unique<MosquittoBroker>();
         QVERIFY(m_broker->start());
         m_remote = std::make_unique<mqtt::MqttClient>(m_broker->settings(),
@@ -108,22 +91,17 @@ private slots:
         publish(QStringLiteral("call"), callMessage(3, QStringLiteral("02165550003")));
         m_remote->publish(QStringLiteral("callerid/S-1/levels"),
                           QByteArrayLiteral("{\"levels\":[1,70,3,4]}"), 0, false);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return m_sink.argsOf(DispId::OnCallerID).size() >= 2 &&
-                       !m_sink.argsOf(DispId::OnSignalA).isEmpty();
-            },
-            ArrivalMs));
+        QVERIFY(QTest::qWaitFor([&] { return m_sink.calls.size() >= 2 && !m_sink.levels.empty(); },
+                                ArrivalMs));
         // Settled: a status round trip after the calls.
         publish(QStringLiteral("status"), Offline, true);
         QVERIFY(modelIs(QString()));
 
-        const QList<QStringList> calls = m_sink.argsOf(DispId::OnCallerID);
-        QCOMPARE(calls.size(), 2);
+        const std::vector<QStringList>& calls = m_sink.calls;
+        QCOMPARE(calls.size(), std::size_t(2));
         QCOMPARE(calls[0], (QStringList{"S-1", "2", "05325550002", "21.12 09:15", "ALİ"}));
         QCOMPARE(calls[1][2], QStringLiteral("02165550003"));
-        QCOMPARE(m_sink.argsOf(DispId::OnSignalA).first(),
-                 (QStringList{"1", "70", "3", "4", "0", "0", "0", "0"}));
+        QCOMPARE(m_sink.levels.front(), (QStringList{"1", "70", "3", "4", "0", "0", "0", "0"}));
     }
 
     void waitsWhileTheBrokerIsAway() {

@@ -1,12 +1,14 @@
 // Publishing to a real broker: every call reaches a subscriber once, with the device's state and
 // Home Assistant's discovery beside it, and calls shown while the broker is away, or before the
-// program started, go out when it is back.
+// program started, go out when it is back; a broker that refuses the password is reported without it.
 #include "device/mqtt/MqttClient.h"
 #include "fixtures/HistoryFixtures.h"
 #include "fixtures/MosquittoBroker.h"
 #include "history/HistoryRecorder.h"
+#include "platform/DispatchGuard.h"
 #include "publish/CallMessages.h"
 #include "publish/CallPublisher.h"
+#include "publish/PublisherTexts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -231,6 +233,26 @@ private slots:
         QVERIFY(allCallsArrived(12));
         checkEachCallOnce(12);
         QCOMPARE(publisher.callsInFlight(), std::size_t(0));
+    }
+
+    void aRefusedPasswordIsReportedWithoutThePassword() {
+        MosquittoBroker guarded(QStringLiteral("desk"), QStringLiteral("right-secret"));
+        QVERIFY(guarded.start());
+        QStringList reports;
+        dispatch::setExceptionEvent(
+            [&](const Exception& error) { reports.append(error.message()); });
+        BrokerSettings broker = guarded.settings();
+        broker.username = QStringLiteral("desk");
+        broker.password = QStringLiteral("wrong-secret");
+        {
+            publish::CallPublisher publisher(broker, m_recorder);
+            publisher.deviceShown(QStringLiteral("CID-4"), QStringLiteral("S-1"));
+            QVERIFY(QTest::qWaitFor([&] { return !reports.isEmpty(); }, ArrivalMs));
+        }
+        dispatch::setExceptionEvent({});
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(reports.first().startsWith(publish::texts::Unavailable));
+        QVERIFY(!reports.first().contains(QStringLiteral("secret")));
     }
 };
 

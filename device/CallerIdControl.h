@@ -23,6 +23,9 @@ struct ControlStatus {
     static ControlStatus failure(QString description = {}) {
         return {false, std::move(description)};
     }
+    // What a failure tells: its description, or the system's text for a failure that brought
+    // none.
+    QString failureText() const;
 };
 
 // Dispatch identifiers of the control's events, in their fixed order.

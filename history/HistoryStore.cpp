@@ -46,9 +46,9 @@ QString localTimeWithOffset(const QDateTime& time) {
 int checkedVersion(QSqlDatabase& database) {
     const int version = schema::version(database);
     if (version > schema::CurrentVersion)
-        refuse(QStringLiteral("written by a newer program (schema %1, this one knows %2)")
-                   .arg(version)
-                   .arg(schema::CurrentVersion));
+        refuse(QStringLiteral("daha yeni bir programın dosyası (şema %1, bu program %2 şemasına "
+                              "kadar biliyor)")
+                   .arg(QString::number(version), QString::number(schema::CurrentVersion)));
     return version;
 }
 
@@ -102,13 +102,13 @@ void HistoryStore::closeConnection() {
 void HistoryStore::openConnection(Access access) {
     if (access == Access::ReadWrite) {
         if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-            refuse(QStringLiteral("cannot create its folder"));
+            refuse(QStringLiteral("klasörü oluşturulamıyor"));
     } else if (!QFileInfo(m_path).isFile()) {
-        refuse(QStringLiteral("no such file"));
+        refuse(QStringLiteral("böyle bir dosya yok"));
     }
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     if (!m_database.isValid())
-        refuse(QStringLiteral("Qt's SQLite driver is missing"));
+        refuse(QStringLiteral("Qt'nin SQLite sürücüsü eksik"));
     m_database.setDatabaseName(m_path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
     if (access == Access::ReadOnly)
@@ -120,7 +120,7 @@ void HistoryStore::openConnection(Access access) {
 
 void HistoryStore::prepareForReading() {
     if (checkedVersion(m_database) == 0)
-        refuse(QStringLiteral("no call history in this file"));
+        refuse(QStringLiteral("bu dosyada çağrı geçmişi yok"));
     // A listing reads the whole file, twice for the table: mapped, its pages are read from the
     // system's cache in place instead of one system call and one copy each.
     SqlStatement(m_database, QStringLiteral("PRAGMA mmap_size = %1").arg(MappedBytes)).exec();
@@ -130,7 +130,7 @@ void HistoryStore::prepareForWriting() {
     // WAL lets readers list the file while we write; FULL syncs every commit, so that a call the
     // window has shown is on the disk before the next event.
     if (journalMode(m_database) != QLatin1String("wal"))
-        refuse(QStringLiteral("cannot switch to WAL mode"));
+        refuse(QStringLiteral("WAL kipine geçilemiyor"));
     SqlStatement(m_database, QStringLiteral("PRAGMA synchronous = FULL")).exec();
 
     // Taking the write lock first finds a file we may not write before any call is lost, and

@@ -77,13 +77,19 @@ private slots:
             << "demo"
             << "{00000000-0000-0000-0000-000000000000}"
             << ""
-            << "Class not registered: {00000000-0000-0000-0000-000000000000} "
+            << "Sınıf kayıtlı değil: {00000000-0000-0000-0000-000000000000} "
                "(CALLERID_DEVICE=demo)";
-        QTest::newRow("simulated seed not a number")
-            << "simulated:abc" << id << ""
-            << "The simulated device's seed must be a number: simulated:abc";
+        for (const char* seed : {"abc", "-1", "4294967296", "99999999999999999999"})
+            QTest::addRow("simulated seed %s", seed)
+                << QStringLiteral("simulated:%1").arg(seed) << id << ""
+                << QStringLiteral("Benzetim cihazının tohumu 0 ile 4294967295 arası bir tam sayı "
+                                  "olmalı: simulated:%1")
+                       .arg(seed);
+        QTest::newRow("simulated seed at its bound")
+            << "simulated:4294967295" << id << "DemoControl"
+            << "";
         QTest::newRow("script without file") << "script:" << id << ""
-                                             << "A scripted device needs its file: script:FILE";
+                                             << "Betikli cihaz bir dosya ister: script:DOSYA";
         QTest::newRow("script missing")
             << "script:/nonexistent/session.txt" << id << ""
             << "Cihaz betiği /nonexistent/session.txt okunamıyor: böyle bir dosya yok";
@@ -196,7 +202,7 @@ private slots:
             QTest::addRow("%s with description", operation) << operation << "Cihaz yanıt vermiyor"
                                                             << "Cihaz yanıt vermiyor";
             QTest::addRow("%s without description", operation) << operation << ""
-                                                               << "Unspecified error";
+                                                               << "Belirtilmemiş hata";
         }
     }
     void failingStatusThrows() {

@@ -1,6 +1,7 @@
 // Publishing to a real broker: every call reaches a subscriber once, with the device's state and
 // Home Assistant's discovery beside it, and calls shown while the broker is away, or before the
-// program started, go out when it is back; a broker that refuses the password is reported without it.
+// program started, go out when it is back; a broker that refuses the password is reported without
+// it.
 #include "device/mqtt/MqttClient.h"
 #include "fixtures/HistoryFixtures.h"
 #include "fixtures/MosquittoBroker.h"

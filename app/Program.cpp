@@ -7,6 +7,7 @@
 #include "guides/THelpForm.h"
 #include "history/HistoryRecorder.h"
 #include "platform/Application.h"
+#include "publish/CallPublisher.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,7 +17,7 @@ int runProgram(int& argc, char** argv) {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/application-icon.ico")));
         application::Windows windows;
         auto form1 = std::make_unique<TForm1>();
-        history::attachHistory(*form1);
+        publish::attachPublisher(*form1, history::attachHistory(*form1));
         windows.push_back(std::move(form1));
         auto form2 = std::make_unique<TForm2>();
         Form2 = form2.get();

@@ -6,6 +6,7 @@
 #include "device/ScriptedControl.h"
 #include "device/lineaudio/LineAudioSchemes.h"
 #include "device/modem/ModemSchemes.h"
+#include "device/mqtt/MqttControl.h"
 #include "platform/Exceptions.h"
 
 #include <QMap>
@@ -20,7 +21,8 @@ const QString DeviceVariable = QStringLiteral("CALLERID_DEVICE");
 const QString UnknownDevice = QStringLiteral("Bilinmeyen cihaz: \"%1\" (%2). Geçerli değerler: "
                                              "demo, simulated, simulated:TOHUM, script:DOSYA, "
                                              "wav:DOSYA, alsa:PCM, alsa:PCM#HAT, "
-                                             "modem:PORT[@HIZ][,PORT…] (1 ile 4 hat)");
+                                             "modem:PORT[@HIZ][,PORT…] (1 ile 4 hat), "
+                                             "mqtt://SUNUCU[:PORT]/KONU/SERİ");
 const QString FromVariable = QStringLiteral("%1 ortam değişkeni");
 const QString FromSettingsFile = QStringLiteral("ayar dosyası %1, \"device\" anahtarı");
 const QString FromCommandLine = QStringLiteral("komut satırı");
@@ -55,6 +57,7 @@ QMap<QString, Factory>& schemes() {
         {QStringLiteral("wav"), &lineaudio::makeWavControl},
         {QStringLiteral("alsa"), &lineaudio::makeAlsaControl},
         {QStringLiteral("modem"), &modem::makeModemControl},
+        {QStringLiteral("mqtt"), &mqtt::makeMqttControl},
     };
     return table;
 }

@@ -92,6 +92,8 @@ HistoryStore::~HistoryStore() {
 
 void HistoryStore::closeConnection() {
     m_insert.reset();
+    m_unpublished.reset();
+    m_markPublished.reset();
     m_database.close();
     m_database = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -147,9 +149,15 @@ void HistoryStore::prepareForWriting() {
         m_database,
         QStringLiteral("INSERT INTO calls (received, received_utc, line, number, date_time, "
                        "serial, call_number, other_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    m_unpublished = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT id, received, line, number, date_time, serial, "
+                                   "call_number, other_text FROM calls "
+                                   "WHERE published = 0 AND id > ? ORDER BY id LIMIT ?"));
+    m_markPublished = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("UPDATE calls SET published = 1 WHERE id = ?"));
 }
 
-void HistoryStore::append(const ShownCall& call) {
+qint64 HistoryStore::append(const ShownCall& call) {
     // A single INSERT is its own transaction: committed, and synced, when exec returns.
     try {
         m_insert->bind(localTimeWithOffset(call.received))
@@ -161,6 +169,39 @@ void HistoryStore::append(const ShownCall& call) {
             .bind(call.callNumber)
             .bind(text(call.otherText))
             .exec();
+        return m_insert->lastInsertId();
+    } catch (const EHistoryError& error) {
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+}
+
+std::vector<HistoryStore::StoredCall> HistoryStore::unpublished(qint64 afterId, int limit) {
+    std::vector<StoredCall> calls;
+    try {
+        m_unpublished->bind(afterId).bind(limit).exec();
+        while (m_unpublished->next()) {
+            StoredCall stored;
+            stored.id = m_unpublished->value(0).toLongLong();
+            // The stored text carries its offset, so the call reads back as it was received.
+            stored.call.received =
+                QDateTime::fromString(m_unpublished->value(1).toString(), Qt::ISODate);
+            stored.call.line = m_unpublished->value(2).toString();
+            stored.call.number = m_unpublished->value(3).toString();
+            stored.call.dateTime = m_unpublished->value(4).toString();
+            stored.call.deviceId = m_unpublished->value(5).toString();
+            stored.call.callNumber = m_unpublished->value(6).toInt();
+            stored.call.otherText = m_unpublished->value(7).toString();
+            calls.push_back(std::move(stored));
+        }
+    } catch (const EHistoryError& error) {
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+    return calls;
+}
+
+void HistoryStore::markPublished(qint64 id) {
+    try {
+        m_markPublished->bind(id).exec();
     } catch (const EHistoryError& error) {
         throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
     }

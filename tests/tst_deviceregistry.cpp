@@ -37,7 +37,7 @@ private slots:
         const QString valid =
             QStringLiteral("Geçerli değerler: demo, simulated, simulated:TOHUM, script:DOSYA, "
                            "wav:DOSYA, alsa:PCM, alsa:PCM#HAT, modem:PORT[@HIZ][,PORT…] (1 ile 4 "
-                           "hat)");
+                           "hat), mqtt://SUNUCU[:PORT]/KONU/SERİ");
         QTest::newRow("the file chooses")
             << QByteArray() << QByteArray("[General]\ndevice=simulated\n") << "DemoControl"
             << "";

@@ -71,7 +71,8 @@ private slots:
             << "no-such-device" << id << ""
             << "Bilinmeyen cihaz: \"no-such-device\" (CALLERID_DEVICE ortam değişkeni). "
                "Geçerli değerler: demo, simulated, simulated:TOHUM, script:DOSYA, wav:DOSYA, "
-               "alsa:PCM, alsa:PCM#HAT, modem:PORT[@HIZ][,PORT…] (1 ile 4 hat)";
+               "alsa:PCM, alsa:PCM#HAT, modem:PORT[@HIZ][,PORT…] (1 ile 4 hat), "
+               "mqtt://SUNUCU[:PORT]/KONU/SERİ";
         QTest::newRow("unknown class identifier")
             << "demo"
             << "{00000000-0000-0000-0000-000000000000}"

@@ -32,6 +32,11 @@ void CallerIdControl::raiseEvent(int dispId, QStringList args) {
     postDeliverSlice(this);
 }
 
+bool CallerIdControl::eventsWaiting() const {
+    std::lock_guard lock(m_pendingMutex);
+    return !m_pending.empty();
+}
+
 bool CallerIdControl::event(QEvent* event) {
     if (event->type() != DeliverSlice)
         return QObject::event(event);

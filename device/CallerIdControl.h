@@ -75,6 +75,8 @@ public:
     // questions) running between.
     static constexpr int EventsPerSlice = 50;
     static constexpr int SliceMilliseconds = 10;
+    // Events raised and not yet delivered: a burst still being handed over, slice by slice.
+    bool eventsWaiting() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -95,7 +97,7 @@ private:
     void deliverSlice();
 
     EventSink* m_sink = nullptr;
-    std::mutex m_pendingMutex;
+    mutable std::mutex m_pendingMutex;
     std::deque<PendingEvent> m_pending;
     bool m_deliveryScheduled = false;
 };

@@ -1,6 +1,7 @@
 #include "device/ControlData.h"
 #include "device/ControlRegistry.h"
 #include "device/TOrvex.h"
+#include "fixtures/ControlProbe.h"
 #include "fixtures/TestControl.h"
 #include "platform/DispatchGuard.h"
 
@@ -324,7 +325,7 @@ private slots:
         std::thread([&control] { control.raise(DispId::OnSignalA, {"second"}); }).join();
         control.raise(DispId::OnCallerID, {"third"});
         QCOMPARE(seen, QStringList{});
-        QCoreApplication::processEvents();
+        controlprobe::deliverRaisedEvents(control);
         QCOMPARE(seen, (QStringList{"begin 209 first", "end 209", "begin 210 second", "end 210",
                                     "begin 209 third", "end 209"}));
     }

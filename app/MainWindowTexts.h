@@ -5,6 +5,7 @@
 // The main window's own texts, exactly as the user reads them.
 namespace texts {
 
+inline const QString ApplicationTitle = QStringLiteral("Caller ID Test");
 inline const QString Caption = QStringLiteral("Cihaz Test");
 
 inline const QString SignalsCaption = QStringLiteral("  Sinyaller   ");

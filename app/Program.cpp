@@ -1,21 +1,23 @@
 #include "app/Program.h"
 
+#include "app/MainWindowTexts.h"
 #include "app/TForm1.h"
 #include "guides/TForm2.h"
 #include "guides/TForm3.h"
 #include "guides/THelpForm.h"
 #include "history/HistoryRecorder.h"
 #include "platform/Application.h"
+#include "publish/CallPublisher.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int runProgram(int& argc, char** argv) {
-    return application::run(argc, argv, QStringLiteral("Caller ID Test"), [] {
+    return application::run(argc, argv, texts::ApplicationTitle, [] {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/application-icon.ico")));
         application::Windows windows;
         auto form1 = std::make_unique<TForm1>();
-        history::attachHistory(*form1);
+        publish::attachPublisher(*form1, history::attachHistory(*form1));
         windows.push_back(std::move(form1));
         auto form2 = std::make_unique<TForm2>();
         Form2 = form2.get();

@@ -5,7 +5,10 @@
 #include "device/TOrvex.h"
 #include "monitor/CallCounter.h"
 #include "platform/DesignScale.h"
+#include "platform/DesktopStyle.h"
 #include "platform/DispatchGuard.h"
+#include "platform/GroupBoxAccessible.h"
+#include "platform/IconName.h"
 #include "platform/OuterGeometry.h"
 #include "platform/TApplicationEvents.h"
 #include "platform/TCoolTrayIcon.h"
@@ -15,6 +18,7 @@
 #include "platform/TProgressBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -22,7 +26,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -86,8 +92,12 @@ void describeForScreenReaders(TForm1& form) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
     , m_outer(new OuterGeometry(*this)) {
+    DesktopStyle::install();
+    GroupBoxAccessible::install();
     setWindowTitle(texts::Caption);
-    setFont(designFont(QStringLiteral("MS Sans Serif"), -11));
+    // The taskbar shows the application's title, the title bar the window's caption.
+    iconname::set(*this, texts::ApplicationTitle);
+    setFont(designscale::windowFont());
     setWindowIcon(QIcon(QStringLiteral(":/resources/window-icon.ico")));
     createControls();
     createComponents();
@@ -251,9 +261,19 @@ void TForm1::createComponents() {
     BalantKlavuzu1 = MainMenu1->addAction(texts::ConnectionGuide);
     Ayar1 = MainMenu1->addAction(texts::Settings);
     Yardm1 = MainMenu1->addAction(texts::Help);
+    // The menu bar in the face and size of every popup menu, not in the window's font.
+    MainMenu1->setFont(QApplication::font(PopupMenu1));
+    // F10 reaches the menu bar, as Alt does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        MainMenu1->setFocus(Qt::MenuBarFocusReason);
+        MainMenu1->setActiveAction(MainMenu1->actions().constFirst());
+    });
 
     // Only the status labels open the popup menu; no other control and not the window itself.
+    // They take the keyboard focus, so that the keyboard reaches the menu too.
     for (TLabel* label : {Label9, Label24, Label25}) {
+        label->setFocusPolicy(Qt::StrongFocus);
         label->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(label, &QWidget::customContextMenuRequested, this,
                 [this, label](const QPoint& pos) { PopupMenu1->popup(label->mapToGlobal(pos)); });
@@ -301,9 +321,19 @@ void TForm1::showEvent(QShowEvent* event) {
     dispatch::guarded([this] { FormShow(this); });
     if (!m_placed) {
         m_placed = true;
+        // Now that the native window exists, the older X11 property can be written too.
+        iconname::set(*this, texts::ApplicationTitle);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             m_outer->centreOn(screen->geometry());
     }
     raise();
     activateWindow();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Whatever resized the window (a tiling window manager, another program), it goes back to the
+    // size of its content, once this resize has been taken in.
+    if (event->size() != minimumSize())
+        QTimer::singleShot(0, this, [this] { resize(minimumSize()); });
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class Exception;
@@ -94,9 +95,14 @@ public:
 
     // Told of each call once Orvex1CallerID has shown it, in the same event (the call history).
     std::function<void(const ShownCall&)> onCallShown;
+    // Told of the device's model and serial on every Timer1 tick (empty while it is away).
+    std::function<void(const QString& model, const QString& serial)> onDeviceShown;
+    // Told of the four levels once the meters show them.
+    std::function<void(const std::array<int, 4>& levels)> onLevelsShown;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createControls();

@@ -6,6 +6,9 @@
 
 namespace {
 
+// What the system says of a failed call that brought no description of its own.
+const QString UnspecifiedError = QStringLiteral("Belirtilmemiş hata");
+
 // Asks the control to deliver its next slice. It is posted at low priority, so that the events
 // already waiting, the window's repaints among them, are handled first.
 const QEvent::Type DeliverSlice = QEvent::Type(QEvent::registerEventType());
@@ -16,6 +19,10 @@ void postDeliverSlice(QObject* control) {
 
 } // namespace
 
+QString ControlStatus::failureText() const {
+    return description.isEmpty() ? UnspecifiedError : description;
+}
+
 void CallerIdControl::raiseEvent(int dispId, QStringList args) {
     std::lock_guard lock(m_pendingMutex);
     m_pending.push_back({dispId, std::move(args)});
@@ -23,6 +30,11 @@ void CallerIdControl::raiseEvent(int dispId, QStringList args) {
         return;
     m_deliveryScheduled = true;
     postDeliverSlice(this);
+}
+
+bool CallerIdControl::eventsWaiting() const {
+    std::lock_guard lock(m_pendingMutex);
+    return !m_pending.empty();
 }
 
 bool CallerIdControl::event(QEvent* event) {

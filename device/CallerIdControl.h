@@ -23,6 +23,9 @@ struct ControlStatus {
     static ControlStatus failure(QString description = {}) {
         return {false, std::move(description)};
     }
+    // What a failure tells: its description, or the system's text for a failure that brought
+    // none.
+    QString failureText() const;
 };
 
 // Dispatch identifiers of the control's events, in their fixed order.
@@ -72,6 +75,8 @@ public:
     // questions) running between.
     static constexpr int EventsPerSlice = 50;
     static constexpr int SliceMilliseconds = 10;
+    // Events raised and not yet delivered: a burst still being handed over, slice by slice.
+    bool eventsWaiting() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -92,7 +97,7 @@ private:
     void deliverSlice();
 
     EventSink* m_sink = nullptr;
-    std::mutex m_pendingMutex;
+    mutable std::mutex m_pendingMutex;
     std::deque<PendingEvent> m_pending;
     bool m_deliveryScheduled = false;
 };

@@ -9,7 +9,7 @@ namespace {
 const QString Magic = QStringLiteral("TPF0");
 
 [[noreturn]] void malformed(const QString& what) {
-    throw EControlError(QStringLiteral("The control's stored state is malformed: %1").arg(what));
+    throw EControlError(QStringLiteral("Denetimin saklanan durumu bozuk: %1").arg(what));
 }
 
 } // namespace
@@ -33,17 +33,17 @@ ControlData ControlData::fromBytes(const QByteArray& bytes) {
     if (lines.last().isEmpty())
         lines.removeLast();
     if (lines.isEmpty() || lines[0] != Magic)
-        malformed(QStringLiteral("it does not start with %1").arg(Magic));
+        malformed(QStringLiteral("%1 ile başlamıyor").arg(Magic));
     const qsizetype colon = lines.size() > 1 ? lines[1].indexOf(QStringLiteral(": ")) : -1;
     if (colon < 0)
-        malformed(QStringLiteral("no object and class on line 2"));
+        malformed(QStringLiteral("2. satırda nesne ve sınıf yok"));
     ControlData data;
     data.objectName = lines[1].left(colon);
     data.className = lines[1].mid(colon + 2);
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const qsizetype equals = lines[i].indexOf(u'=');
         if (equals <= 0)
-            malformed(QStringLiteral("line %1 is not Key=Value").arg(i + 1));
+            malformed(QStringLiteral("%1. satır Anahtar=Değer biçiminde değil").arg(i + 1));
         data.properties.append({lines[i].left(equals), lines[i].mid(equals + 1)});
     }
     return data;

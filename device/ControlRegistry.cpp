@@ -6,9 +6,12 @@
 #include "device/ScriptedControl.h"
 #include "device/lineaudio/LineAudioSchemes.h"
 #include "device/modem/ModemSchemes.h"
+#include "device/mqtt/MqttControl.h"
 #include "platform/Exceptions.h"
 
 #include <QMap>
+
+#include <limits>
 
 namespace controls {
 
@@ -18,10 +21,13 @@ const QString DeviceVariable = QStringLiteral("CALLERID_DEVICE");
 const QString UnknownDevice = QStringLiteral("Bilinmeyen cihaz: \"%1\" (%2). Geçerli değerler: "
                                              "demo, simulated, simulated:TOHUM, script:DOSYA, "
                                              "wav:DOSYA, alsa:PCM, alsa:PCM#HAT, "
-                                             "modem:PORT[@HIZ][,PORT…] (1 ile 4 hat)");
+                                             "modem:PORT[@HIZ][,PORT…] (1 ile 4 hat), "
+                                             "mqtt://SUNUCU[:PORT]/KONU/SERİ");
 const QString FromVariable = QStringLiteral("%1 ortam değişkeni");
 const QString FromSettingsFile = QStringLiteral("ayar dosyası %1, \"device\" anahtarı");
 const QString FromCommandLine = QStringLiteral("komut satırı");
+const QString BadSeed = QStringLiteral("Benzetim cihazının tohumu 0 ile %1 arası bir tam sayı "
+                                       "olmalı: simulated:%2");
 
 // simulated or simulated:SEED.
 std::unique_ptr<CallerIdControl> createSimulated(const QString& argument) {
@@ -31,15 +37,14 @@ std::unique_ptr<CallerIdControl> createSimulated(const QString& argument) {
     const quint32 seed = argument.toUInt(&ok);
     if (!ok)
         throw EControlError(
-            QStringLiteral("The simulated device's seed must be a number: simulated:%1")
-                .arg(argument));
+            BadSeed.arg(QString::number(std::numeric_limits<quint32>::max()), argument));
     return std::make_unique<DemoControl>(seed);
 }
 
 // script:FILE.
 std::unique_ptr<CallerIdControl> createScripted(const QString& argument) {
     if (argument.isEmpty())
-        throw EControlError(QStringLiteral("A scripted device needs its file: script:FILE"));
+        throw EControlError(QStringLiteral("Betikli cihaz bir dosya ister: script:DOSYA"));
     return ScriptedControl::fromFile(argument);
 }
 
@@ -52,6 +57,7 @@ QMap<QString, Factory>& schemes() {
         {QStringLiteral("wav"), &lineaudio::makeWavControl},
         {QStringLiteral("alsa"), &lineaudio::makeAlsaControl},
         {QStringLiteral("modem"), &modem::makeModemControl},
+        {QStringLiteral("mqtt"), &mqtt::makeMqttControl},
     };
     return table;
 }
@@ -104,7 +110,7 @@ std::unique_ptr<CallerIdControl> createFor(const DeviceChoice& choice) {
 std::unique_ptr<CallerIdControl> create(const QString& classId) {
     const DeviceChoice choice = currentChoice();
     if (classId != OrvexClassId)
-        throw EControlError(QStringLiteral("Class not registered: %1 (%2=%3)")
+        throw EControlError(QStringLiteral("Sınıf kayıtlı değil: %1 (%2=%3)")
                                 .arg(classId, DeviceVariable, choice.value));
     return createFor(choice);
 }

@@ -36,12 +36,12 @@ QList<Entry> captureDevices() {
             const QByteArray hardware =
                 "hw:" + QByteArray::number(card) + ',' + QByteArray::number(device);
             const unsigned channels = lineaudio::maxCaptureChannels(hardware);
-            const QString count = channels > 0 ? QStringLiteral("%1 channel(s)").arg(channels)
-                                               : QStringLiteral("in use, channels unknown");
+            const QString count = channels > 0
+                                      ? QStringLiteral("%1 kanal").arg(channels)
+                                      : QStringLiteral("kullanımda, kanal sayısı bilinmiyor");
             entries << Entry{
                 QStringLiteral("alsa:plug") + QString::fromLatin1(hardware),
-                QStringLiteral("sound card %1: %2, %3 (line audio through a line "
-                               "coupler)")
+                QStringLiteral("ses kartı %1: %2, %3 (hat bağlayıcısı üzerinden hat sesi)")
                     .arg(cardText, QString::fromLocal8Bit(snd_pcm_info_get_name(info)), count)};
         }
         snd_ctl_close(control);
@@ -54,14 +54,14 @@ QList<Entry> captureDevices() {
 QList<Entry> availableDevices() {
     QList<Entry> entries;
     for (const modem::FoundModem& found : modem::findCallerIdModems()) {
-        QString description = QStringLiteral("caller-ID modem %1").arg(found.model);
+        QString description = QStringLiteral("arayan kimliği modemi %1").arg(found.model);
         if (!found.usbProduct.isEmpty() && found.usbProduct != found.model)
             description += QStringLiteral(" (%1)").arg(found.usbProduct);
         entries << Entry{QStringLiteral("modem:") + found.port, description};
     }
     entries << captureDevices();
     entries << Entry{QStringLiteral("demo"),
-                     QStringLiteral("demonstration: four lines of recorded calls, in a loop")};
+                     QStringLiteral("demo: dört hatta kaydedilmiş çağrılar, döngü hâlinde")};
     return entries;
 }
 

@@ -33,8 +33,8 @@ bool storeDevice(const QString& value, QString& reason) {
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
-    reason = settings.status() == QSettings::AccessError ? QStringLiteral("cannot write the file")
-                                                         : QStringLiteral("the file is malformed");
+    reason = settings.status() == QSettings::AccessError ? QStringLiteral("dosyaya yazılamıyor")
+                                                         : QStringLiteral("dosya bozuk");
     return false;
 }
 

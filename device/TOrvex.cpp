@@ -5,13 +5,6 @@
 #include "platform/DispatchGuard.h"
 #include "platform/Exceptions.h"
 
-namespace {
-
-// What the system says of a failed call that brought no description of its own.
-const QString UnspecifiedError = QStringLiteral("Unspecified error");
-
-} // namespace
-
 // The control has no face of its own while the program runs, so the host draws nothing: a small
 // transparent square in the status group box.
 TOrvex::TOrvex(QWidget* parent, const QString& classId)
@@ -105,5 +98,5 @@ CallerIdControl& TOrvex::defaultInterface() {
 
 void TOrvex::check(const ControlStatus& status) {
     if (!status.ok)
-        throw EControlError(status.description.isEmpty() ? UnspecifiedError : status.description);
+        throw EControlError(status.failureText());
 }

@@ -3,7 +3,8 @@
 class OuterGeometry;
 
 // Where the connection guide and the recommended settings windows go at every showing and at a
-// click on their picture. The values are screen pixels and outer measures, not design values.
+// click on their picture. The values are the screen's own pixels (whatever Qt's scale factor) and
+// outer measures, not design values.
 namespace guideplacement {
 
 enum class Width { FromHeight, Kept };
@@ -13,7 +14,7 @@ enum class Width { FromHeight, Kept };
 // window comes to the front. Nothing keeps it within the screen's width.
 void place(OuterGeometry& window, int screenHeight, Width width);
 
-// The height in pixels of the primary display.
+// The height in the screen's own pixels of the primary display.
 int primaryScreenHeight();
 
 } // namespace guideplacement

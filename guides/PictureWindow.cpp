@@ -5,6 +5,7 @@
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
 #include "platform/OuterGeometry.h"
+#include "platform/WindowAccessible.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@ PictureWindow::PictureWindow(const QString& caption, const QString& iconFile,
     , m_picture(new StretchedPicture(pictureFile, this))
     , m_statusBar(new QStatusBar(this))
     , m_outer(new OuterGeometry(*this)) {
+    windowaccessible::install();
     setWindowTitle(caption);
     setWindowIcon(QIcon(iconFile));
     setFont(designscale::designFont(QStringLiteral("MS Sans Serif"), -13));

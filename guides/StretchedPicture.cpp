@@ -4,8 +4,14 @@
 
 StretchedPicture::StretchedPicture(const QString& fileName, QWidget* parent)
     : QWidget(parent)
-    , m_image(fileName) {
+    , m_fileName(fileName) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+}
+
+void StretchedPicture::showEvent(QShowEvent* event) {
+    if (m_image.isNull())
+        m_image.load(m_fileName);
+    QWidget::showEvent(event);
 }
 
 void StretchedPicture::paintEvent(QPaintEvent*) {

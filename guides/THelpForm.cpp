@@ -5,6 +5,7 @@
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
 #include "platform/OuterGeometry.h"
+#include "platform/WindowAccessible.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -51,6 +52,7 @@ THelpForm::THelpForm(QWidget* parent)
     , Label1(new QLabel(QStringLiteral("Bağlantı kılavuzunu göster"), GroupBox1))
     , Button1(new QPushButton(QStringLiteral("Kapat"), GroupBox1))
     , m_outer(new OuterGeometry(*this)) {
+    windowaccessible::install();
     using designscale::designFont;
     using designscale::scaled;
     const QString face = QStringLiteral("MS Sans Serif");
@@ -86,6 +88,8 @@ THelpForm::THelpForm(QWidget* parent)
 
     Button1->setGeometry(scaled(QRect(464, 352, 107, 33)));
     setTabOrder(Memo1, Button1);
+    // Enter presses the focused button, as on the desktop the design comes from.
+    Button1->setAutoDefault(true);
 
     bindClick(*Label1, [this] { dispatch::guarded([this] { Label1Click(Label1); }); });
     connect(Button1, &QPushButton::clicked, this,

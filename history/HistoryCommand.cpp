@@ -74,8 +74,8 @@ QDateTime parseSince(const QString& text) {
         dateTime[10] = u'T';
     const QDateTime parsed = QDateTime::fromString(dateTime, Qt::ISODate);
     if (!parsed.isValid())
-        throw UsageError{QStringLiteral("--since: not a date: %1 (YYYY-MM-DD or "
-                                        "YYYY-MM-DDTHH:MM[:SS], local time)")
+        throw UsageError{QStringLiteral("--since: tarih değil: %1 (YYYY-MM-DD ya da "
+                                        "YYYY-MM-DDTHH:MM[:SS], yerel saat)")
                              .arg(text)};
     return parsed;
 }
@@ -84,10 +84,8 @@ qint64 parseCount(const QString& option, const QString& text, qint64 least) {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok || value < least)
-        throw UsageError{QStringLiteral("--%1: not a whole number from %2: %3")
-                             .arg(option)
-                             .arg(least)
-                             .arg(text)};
+        throw UsageError{QStringLiteral("--%1: %2 ya da daha büyük bir tam sayı değil: %3")
+                             .arg(option, QString::number(least), text)};
     return value;
 }
 
@@ -119,10 +117,10 @@ Request parseArguments(QCommandLineParser& parser, const QStringList& arguments)
     if (!parser.parse(arguments))
         throw UsageError{parser.errorText()};
     if (!parser.positionalArguments().isEmpty())
-        throw UsageError{QStringLiteral("unexpected argument: %1")
+        throw UsageError{QStringLiteral("beklenmeyen bağımsız değişken: %1")
                              .arg(parser.positionalArguments().constFirst())};
     if (parser.isSet(csv) && parser.isSet(json))
-        throw UsageError{QStringLiteral("--csv and --json exclude each other")};
+        throw UsageError{QStringLiteral("--csv ile --json birlikte kullanılamaz")};
 
     Request request;
     request.path = parser.value(database);
@@ -173,7 +171,7 @@ int runHistoryCommand(const QStringList& arguments, std::FILE* out, std::FILE* e
     try {
         request = parseArguments(parser, arguments);
     } catch (const UsageError& error) {
-        print(err, QStringLiteral("callerid-history: %1\nTry 'callerid-history --help'.\n")
+        print(err, QStringLiteral("callerid-history: %1\nYardım için: callerid-history --help\n")
                        .arg(error.message));
         return ExitUsage;
     }

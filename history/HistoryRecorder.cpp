@@ -35,10 +35,11 @@ void HistoryRecorder::giveUp(const EHistoryError& error) {
     throw EHistoryError(texts::Unavailable + error.message());
 }
 
-void attachHistory(TForm1& form, const QString& path) {
+std::shared_ptr<HistoryRecorder> attachHistory(TForm1& form, const QString& path) {
     auto recorder = std::make_shared<HistoryRecorder>(path);
     dispatch::guarded([&] { recorder->open(); });
     form.onCallShown = [recorder](const ShownCall& call) { recorder->record(call); };
+    return recorder;
 }
 
 } // namespace history

@@ -22,6 +22,8 @@ public:
     void open();
     // Stores the call; throws EHistoryError on the first call that cannot be stored.
     void record(const ShownCall& call);
+    // The open history, the publisher's queue; null once the recorder has given up on it.
+    HistoryStore* store() const { return m_store.get(); }
 
 private:
     [[noreturn]] void giveUp(const EHistoryError& error);
@@ -32,6 +34,8 @@ private:
 
 // Gives the window a recorder at path: the history is opened now, and an error reaches the message
 // panel through the dispatch guard; then every call the window shows is stored in the same event.
-void attachHistory(TForm1& form, const QString& path = HistoryStore::defaultPath());
+// The recorder is answered for the publisher, which reads its queue from the same history.
+std::shared_ptr<HistoryRecorder> attachHistory(TForm1& form,
+                                               const QString& path = HistoryStore::defaultPath());
 
 } // namespace history

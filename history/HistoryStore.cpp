@@ -46,9 +46,9 @@ QString localTimeWithOffset(const QDateTime& time) {
 int checkedVersion(QSqlDatabase& database) {
     const int version = schema::version(database);
     if (version > schema::CurrentVersion)
-        refuse(QStringLiteral("written by a newer program (schema %1, this one knows %2)")
-                   .arg(version)
-                   .arg(schema::CurrentVersion));
+        refuse(QStringLiteral("daha yeni bir programın dosyası (şema %1, bu program %2 şemasına "
+                              "kadar biliyor)")
+                   .arg(QString::number(version), QString::number(schema::CurrentVersion)));
     return version;
 }
 
@@ -92,6 +92,8 @@ HistoryStore::~HistoryStore() {
 
 void HistoryStore::closeConnection() {
     m_insert.reset();
+    m_unpublished.reset();
+    m_markPublished.reset();
     m_database.close();
     m_database = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -100,13 +102,13 @@ void HistoryStore::closeConnection() {
 void HistoryStore::openConnection(Access access) {
     if (access == Access::ReadWrite) {
         if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-            refuse(QStringLiteral("cannot create its folder"));
+            refuse(QStringLiteral("klasörü oluşturulamıyor"));
     } else if (!QFileInfo(m_path).isFile()) {
-        refuse(QStringLiteral("no such file"));
+        refuse(QStringLiteral("böyle bir dosya yok"));
     }
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     if (!m_database.isValid())
-        refuse(QStringLiteral("Qt's SQLite driver is missing"));
+        refuse(QStringLiteral("Qt'nin SQLite sürücüsü eksik"));
     m_database.setDatabaseName(m_path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
     if (access == Access::ReadOnly)
@@ -118,7 +120,7 @@ void HistoryStore::openConnection(Access access) {
 
 void HistoryStore::prepareForReading() {
     if (checkedVersion(m_database) == 0)
-        refuse(QStringLiteral("no call history in this file"));
+        refuse(QStringLiteral("bu dosyada çağrı geçmişi yok"));
     // A listing reads the whole file, twice for the table: mapped, its pages are read from the
     // system's cache in place instead of one system call and one copy each.
     SqlStatement(m_database, QStringLiteral("PRAGMA mmap_size = %1").arg(MappedBytes)).exec();
@@ -128,7 +130,7 @@ void HistoryStore::prepareForWriting() {
     // WAL lets readers list the file while we write; FULL syncs every commit, so that a call the
     // window has shown is on the disk before the next event.
     if (journalMode(m_database) != QLatin1String("wal"))
-        refuse(QStringLiteral("cannot switch to WAL mode"));
+        refuse(QStringLiteral("WAL kipine geçilemiyor"));
     SqlStatement(m_database, QStringLiteral("PRAGMA synchronous = FULL")).exec();
 
     // Taking the write lock first finds a file we may not write before any call is lost, and
@@ -147,9 +149,15 @@ void HistoryStore::prepareForWriting() {
         m_database,
         QStringLiteral("INSERT INTO calls (received, received_utc, line, number, date_time, "
                        "serial, call_number, other_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    m_unpublished = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT id, received, line, number, date_time, serial, "
+                                   "call_number, other_text FROM calls "
+                                   "WHERE published = 0 AND id > ? ORDER BY id LIMIT ?"));
+    m_markPublished = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("UPDATE calls SET published = 1 WHERE id = ?"));
 }
 
-void HistoryStore::append(const ShownCall& call) {
+qint64 HistoryStore::append(const ShownCall& call) {
     // A single INSERT is its own transaction: committed, and synced, when exec returns.
     try {
         m_insert->bind(localTimeWithOffset(call.received))
@@ -161,6 +169,39 @@ void HistoryStore::append(const ShownCall& call) {
             .bind(call.callNumber)
             .bind(text(call.otherText))
             .exec();
+        return m_insert->lastInsertId();
+    } catch (const EHistoryError& error) {
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+}
+
+std::vector<HistoryStore::StoredCall> HistoryStore::unpublished(qint64 afterId, int limit) {
+    std::vector<StoredCall> calls;
+    try {
+        m_unpublished->bind(afterId).bind(limit).exec();
+        while (m_unpublished->next()) {
+            StoredCall stored;
+            stored.id = m_unpublished->value(0).toLongLong();
+            // The stored text carries its offset, so the call reads back as it was received.
+            stored.call.received =
+                QDateTime::fromString(m_unpublished->value(1).toString(), Qt::ISODate);
+            stored.call.line = m_unpublished->value(2).toString();
+            stored.call.number = m_unpublished->value(3).toString();
+            stored.call.dateTime = m_unpublished->value(4).toString();
+            stored.call.deviceId = m_unpublished->value(5).toString();
+            stored.call.callNumber = m_unpublished->value(6).toInt();
+            stored.call.otherText = m_unpublished->value(7).toString();
+            calls.push_back(std::move(stored));
+        }
+    } catch (const EHistoryError& error) {
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+    return calls;
+}
+
+void HistoryStore::markPublished(qint64 id) {
+    try {
+        m_markPublished->bind(id).exec();
     } catch (const EHistoryError& error) {
         throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
     }

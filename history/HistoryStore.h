@@ -5,9 +5,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include <memory>
+#include "monitor/ShownCall.h"
 
-struct ShownCall;
+#include <memory>
+#include <vector>
 
 namespace history {
 
@@ -31,9 +32,19 @@ public:
     // The open connection, for queries of its own (and for a test to tighten its limits).
     QSqlDatabase& database() { return m_database; }
 
-    // Stores one call, committed before it returns. Throws EHistoryError, with the path, where it
-    // cannot be written (read-only file, full disk, ...).
-    void append(const ShownCall& call);
+    // Stores one call, committed before it returns, and answers its id. Throws EHistoryError, with
+    // the path, where it cannot be written (read-only file, full disk, ...).
+    qint64 append(const ShownCall& call);
+
+    // A stored call with its id, the publisher's handle on it.
+    struct StoredCall {
+        qint64 id = 0;
+        ShownCall call;
+    };
+    // The calls not yet published whose id is above afterId, oldest first, at most limit of them.
+    std::vector<StoredCall> unpublished(qint64 afterId, int limit);
+    // Takes the call off the publisher's queue.
+    void markPublished(qint64 id);
 
 private:
     void openConnection(Access access);
@@ -45,6 +56,8 @@ private:
     QString m_connectionName;
     QSqlDatabase m_database;
     std::unique_ptr<SqlStatement> m_insert;
+    std::unique_ptr<SqlStatement> m_unpublished;
+    std::unique_ptr<SqlStatement> m_markPublished;
 };
 
 } // namespace history

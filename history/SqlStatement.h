@@ -21,6 +21,8 @@ public:
     // The next row of the result: false at its end; throws where reading failed.
     bool next();
     QVariant value(int column) const { return m_query.value(column); }
+    // The row id of the row the last INSERT added.
+    qint64 lastInsertId() const { return m_query.lastInsertId().toLongLong(); }
 
 private:
     QSqlQuery m_query;

@@ -12,7 +12,7 @@ namespace history {
 SqliteRows::SqliteRows(QSqlDatabase& database, const QString& sql, const QVariantList& values) {
     const QVariant handle = database.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 || !database.isOpen())
-        throw EHistoryError(QStringLiteral("no open SQLite connection"));
+        throw EHistoryError(QStringLiteral("açık SQLite bağlantısı yok"));
     m_handle = *static_cast<sqlite3* const*>(handle.constData());
     try {
         const QByteArray text = sql.toUtf8();

@@ -20,9 +20,10 @@ void TForm1::FormShow(QObject*) {
 void TForm1::Timer1Timer(QObject*) {
     const QString model =
         codepage::throughAnsi(Orvex1->GetParameter(QStringLiteral("devicemodel")));
+    QString serial;
     if (!model.isEmpty()) {
         Label24->setCaption(texts::ModelPrefix + model);
-        const QString serial = Orvex1->GetParameter(QStringLiteral("serial"));
+        serial = Orvex1->GetParameter(QStringLiteral("serial"));
         Label25->setCaption(codepage::throughAnsi(texts::SerialPrefix + serial));
     } else {
         Label24->setCaption(QString());
@@ -39,6 +40,8 @@ void TForm1::Timer1Timer(QObject*) {
         Label24->setCaption(QString());
         Label25->setCaption(QString());
     }
+    if (onDeviceShown)
+        onDeviceShown(model, codepage::throughAnsi(serial));
 }
 
 void TForm1::Orvex1SignalA(QObject*, const QString& Level1, const QString& Level2,
@@ -55,4 +58,6 @@ void TForm1::Orvex1SignalA(QObject*, const QString& Level1, const QString& Level
         meters[i]->setPosition(levels[i]);
     for (std::size_t i = 0; i < labels.size(); ++i)
         labels[i]->setCaption(QString::number(levels[i]));
+    if (onLevelsShown)
+        onLevelsShown(levels);
 }

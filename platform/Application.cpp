@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/DesktopSession.h"
 #include "platform/DispatchGuard.h"
 #include "platform/StartupErrorBox.h"
 #include "platform/VisibleText.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace application {
@@ -68,7 +70,13 @@ void destroyInReverseOrder(Windows& windows) {
 int run(int& argc, char** argv, const QString& title,
         const std::function<Windows()>& createWindows) {
     try {
-        QApplication app(argc, argv);
+        const QString missing = desktopsession::preparePlatform();
+        if (!missing.isEmpty())
+            throw Exception(missing);
+        // The program takes no arguments: Qt's own options (-reverse, -style, ...) must not act.
+        int programNameOnly = std::min(argc, 1);
+        QApplication app(programNameOnly, argv);
+        desktopsession::translateQt(app);
         // The application name is the title; it also names the windows' class. The display name
         // is left unset: Qt would add it to every window's title bar.
         QApplication::setApplicationName(title);

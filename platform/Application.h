@@ -12,7 +12,9 @@ namespace application {
 
 using Windows = std::vector<std::unique_ptr<QWidget>>;
 
-// Runs the program: creates the application object, sets its title, calls createWindows (which
+// Runs the program: opens the display (printing what is missing and returning 1 when there is
+// none), creates the application object with the program's name alone (no argument acts, Qt's own
+// options included) and Qt's texts in Turkish, sets its title, calls createWindows (which
 // builds every window, the main window first, and hands them over), shows the main window, runs the
 // message loop until the main window is closed (whatever other windows are open), destroys the
 // windows and returns 0. An error thrown by createWindows is shown in an error box (plain text, cut

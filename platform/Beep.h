@@ -2,8 +2,8 @@
 
 #include <functional>
 
-// A synchronous tone through ALSA's default device: returns when the tone has ended. Where there is
-// no sound device it returns at once and says nothing.
+// A synchronous tone through ALSA's default device, opened at the first tone and kept: returns
+// when the tone has ended. Where there is no sound device it returns at once and says nothing.
 void Beep(int frequencyHz, int durationMs);
 
 namespace beep {

@@ -27,13 +27,39 @@ QString substitute(const QString& face) {
     return face;
 }
 
+double screenDotsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : DesignPixelsPerInch;
+}
+
 } // namespace
+
+QFont windowFontFor(double dotsPerInch) {
+    QFont font(substitute(QStringLiteral("MS Sans Serif")));
+    font.setPixelSize(std::max(1, int(std::lround(11 * dotsPerInch / DesignPixelsPerInch))));
+    return font;
+}
+
+double factorFor(double dotsPerInch) {
+    return double(QFontMetrics(windowFontFor(dotsPerInch)).height()) / DesignTextHeight;
+}
+
+QFont windowFont() {
+    return windowFontFor(pinned() ? *pinned() * DesignPixelsPerInch : screenDotsPerInch());
+}
 
 double factor() {
     if (pinned())
         return *pinned();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchY() / DesignPixelsPerInch : 1.0;
+    // Measured once per screen resolution: every place and size asks for it.
+    static double measuredFor = 0;
+    static double measured = 1.0;
+    const double dotsPerInch = screenDotsPerInch();
+    if (dotsPerInch != measuredFor) {
+        measured = factorFor(dotsPerInch);
+        measuredFor = dotsPerInch;
+    }
+    return measured;
 }
 
 void setFactor(double value) {

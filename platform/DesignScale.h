@@ -11,9 +11,21 @@ namespace designscale {
 
 constexpr int DesignPixelsPerInch = 114;
 
-// The factor in force: the primary screen's logical dots per inch over 114, unless set.
+constexpr int DesignTextHeight = 13;
+
+// The window font ("MS Sans Serif", height -11, in the face that stands in for it) rescaled from
+// 114 pixels per inch to dotsPerInch.
+QFont windowFontFor(double dotsPerInch);
+// The factor for a screen of dotsPerInch: the text height of windowFontFor over 13, so that text
+// in the face actually used fits the controls designed around it.
+double factorFor(double dotsPerInch);
+
+// The window font and the factor in force: for the primary screen's logical dots per inch, unless
+// the factor is set.
+QFont windowFont();
 double factor();
-// Tests pin the factor (1.0 keeps design values as they are).
+// Tests pin the factor (1.0 keeps design values as they are); the window font then has the design
+// height times the factor.
 void setFactor(double factor);
 
 int scaled(int designValue);

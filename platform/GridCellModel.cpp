@@ -2,16 +2,27 @@
 
 #include "platform/Exceptions.h"
 
+#include <algorithm>
+
 GridCellModel::GridCellModel(QObject* parent)
     : QAbstractTableModel(parent) {}
 
-void GridCellModel::appendColumn(const QString& caption) {
-    const int column = m_captions.size();
-    beginInsertColumns({}, column, column);
+void GridCellModel::appendColumn(const QString& caption, int shownAt) {
+    const int position = std::clamp(shownAt, 0, int(m_shown.size()));
+    beginInsertColumns({}, position, position);
+    m_shown.insert(position, int(m_captions.size()));
     m_captions.append(caption);
     for (QStringList& cells : m_rows)
         cells.append(QString());
     endInsertColumns();
+}
+
+int GridCellModel::shownPosition(int column) const {
+    return int(m_shown.indexOf(column));
+}
+
+int GridCellModel::columnShownAt(int position) const {
+    return m_shown.value(position, -1);
 }
 
 void GridCellModel::appendRows(int count) {
@@ -51,7 +62,7 @@ void GridCellModel::setCellText(int column, int row, const QString& text) {
         m_changedInUpdate = true;
         return;
     }
-    const QModelIndex cell = index(row, column);
+    const QModelIndex cell = index(row, shownPosition(column));
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
@@ -84,7 +95,7 @@ QVariant GridCellModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     if (role == Qt::DisplayRole)
-        return m_rows[index.row()][index.column()];
+        return m_rows[index.row()][m_shown[index.column()]];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
@@ -93,7 +104,7 @@ QVariant GridCellModel::data(const QModelIndex& index, int role) const {
 QVariant GridCellModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < m_captions.size())
-        return m_captions[section];
+        return m_captions[m_shown[section]];
     return {};
 }
 

@@ -6,14 +6,20 @@
 #include <QStringList>
 
 // The text behind a TGridView: header captions and rows of plain-text cells, addressed by column
-// index in the order the columns were added. Inside an update bracket cell changes are stored
-// without notifying the view; the outermost end of the bracket announces them all at once.
+// index in the order the columns were added. The model's own columns are in the order they are
+// shown, so that whatever reads the model (a screen reader) meets them as the eye does. Inside an
+// update bracket cell changes are stored without notifying the view; the outermost end of the
+// bracket announces them all at once.
 class GridCellModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit GridCellModel(QObject* parent = nullptr);
 
-    void appendColumn(const QString& caption);
+    // Adds a column to the collection, shown at position shownAt (0 for the leftmost).
+    void appendColumn(const QString& caption, int shownAt);
+    // Where the column of the collection index is shown, and which column is shown at a place.
+    int shownPosition(int column) const;
+    int columnShownAt(int position) const;
 
     void appendRows(int count);
     void removeRow(int row);
@@ -36,6 +42,8 @@ private:
     void checkCell(int column, int row) const;
 
     QStringList m_captions;
+    // Collection indexes in the order the columns are shown.
+    QList<int> m_shown;
     QList<QStringList> m_rows;
     int m_updateDepth = 0;
     bool m_changedInUpdate = false;

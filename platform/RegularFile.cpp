@@ -22,6 +22,15 @@ QString errorText(int error) {
     case EACCES:
     case EPERM:
         return QStringLiteral("okuma izni yok");
+    case ENAMETOOLONG:
+        return QStringLiteral("dosya adı çok uzun");
+    case ELOOP:
+        return QStringLiteral("sembolik bağlar bir döngü oluşturuyor");
+    case EIO:
+        return QStringLiteral("giriş/çıkış hatası");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("çok fazla açık dosya var");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

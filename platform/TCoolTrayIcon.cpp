@@ -1,5 +1,6 @@
 #include "platform/TCoolTrayIcon.h"
 
+#include "platform/DesktopNotice.h"
 #include "platform/TrayBalloon.h"
 
 #include <QApplication>
@@ -32,12 +33,28 @@ QIcon balloonIcon(TCoolTrayIcon::BalloonIcon icon) {
     return {};
 }
 
+// The same pictures by their names in the desktop's icon theme.
+QString noticeIconName(TCoolTrayIcon::BalloonIcon icon) {
+    switch (icon) {
+    case TCoolTrayIcon::bitInfo:
+        return QStringLiteral("dialog-information");
+    case TCoolTrayIcon::bitWarning:
+        return QStringLiteral("dialog-warning");
+    case TCoolTrayIcon::bitError:
+        return QStringLiteral("dialog-error");
+    case TCoolTrayIcon::bitNone:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 TCoolTrayIcon::TCoolTrayIcon(QObject* parent)
     : QObject(parent)
     , m_icon(new QSystemTrayIcon(this))
-    , m_balloon(new TrayBalloon) {
+    , m_balloon(new TrayBalloon)
+    , m_notice(new DesktopNotice(this)) {
     // The menu is not handed to QSystemTrayIcon: some trays open a context menu on the left
     // button too. Only the right button (the Context activation) opens it here.
     connect(m_icon, &QSystemTrayIcon::activated, this,
@@ -74,8 +91,17 @@ bool TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& body, B
     }
     m_balloon->hide();
     // An empty body asks only for the removal, as the Windows notification area takes it.
-    if (request.body.isEmpty() || !m_icon->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (request.body.isEmpty()) {
+        m_notice->close();
         return false;
+    }
+    if (!m_icon->isVisible())
+        return false;
+    // Without a tray that embeds the icon there is nothing to put a balloon beside: the desktop's
+    // notification service shows the notice instead.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return m_notice->show(noticeIconName(request.icon), request.title, request.body,
+                              request.milliseconds);
     // Our own balloon rather than QSystemTrayIcon::showMessage: where Qt hands the message to
     // a desktop notification service, the body may be read as markup.
     m_balloon->showNotice(balloonIcon(request.icon), request.title, request.body,

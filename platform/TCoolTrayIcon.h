@@ -7,11 +7,13 @@
 #include <functional>
 
 class QMenu;
+class DesktopNotice;
 class QSystemTrayIcon;
 class TrayBalloon;
 
 // A notification-area icon: a popup menu on the right button only, no tooltip, and balloon
-// notices. Title and body always reach the user as plain text.
+// notices. Title and body always reach the user as plain text. Where no tray embeds the icon, the
+// notices go through the desktop's notification service.
 class TCoolTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -46,4 +48,5 @@ private:
     QSystemTrayIcon* m_icon;
     QMenu* m_menu = nullptr;
     TrayBalloon* m_balloon;
+    DesktopNotice* m_notice;
 };

@@ -5,7 +5,9 @@
 #include "platform/Exceptions.h"
 #include "platform/GridCellModel.h"
 
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -64,12 +66,13 @@ TGridView::TGridView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // Tab moves on to the next control instead of walking the cells.
+    setTabKeyNavigation(false);
 }
 
 void TGridView::addColumn(const TTextualColumn& column) {
+    m_model->appendColumn(column.caption, shownPositionFor(column.position));
     m_columns.append(column);
-    m_model->appendColumn(column.caption);
-    placeColumn(static_cast<int>(m_columns.size()) - 1);
     fitColumnWidths();
 }
 
@@ -120,16 +123,41 @@ void TGridView::resizeEvent(QResizeEvent* event) {
     fitColumnWidths();
 }
 
-void TGridView::placeColumn(int index) {
-    const int position = m_columns[index].position;
-    int target = index;
-    for (int visual = 0; visual < index; ++visual) {
-        if (m_columns[m_header->logicalIndex(visual)].position > position) {
-            target = visual;
-            break;
-        }
+bool TGridView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    // A cell whose text is cut shows the whole text as its tooltip; a cell that shows it all
+    // shows none.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.isValid() ? index.data().toString() : QString();
+    if (!text.isEmpty() && isCut(index, text))
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+bool TGridView::isCut(const QModelIndex& index, const QString& text) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const QVariant cellFont = index.data(Qt::FontRole);
+    option.font = cellFont.isValid() ? cellFont.value<QFont>() : font();
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1;
+    return QFontMetrics(option.font).horizontalAdvance(text) > option.rect.width() - 2 * margin;
+}
+
+int TGridView::shownPositionFor(int position) const {
+    for (int shown = 0; shown < columnCount(); ++shown) {
+        if (m_columns[m_model->columnShownAt(shown)].position > position)
+            return shown;
     }
-    m_header->moveSection(m_header->visualIndex(index), target);
+    return columnCount();
+}
+
+int TGridView::shownPosition(int column) const {
+    return m_model->shownPosition(column);
 }
 
 void TGridView::fitColumnWidths() {
@@ -142,12 +170,11 @@ void TGridView::fitColumnWidths() {
     const int available = viewport()->width();
     long long designSoFar = 0;
     int edge = 0;
-    for (int visual = 0; visual < m_header->count(); ++visual) {
-        const int logical = m_header->logicalIndex(visual);
-        designSoFar += m_columns[logical].width;
+    for (int shown = 0; shown < m_header->count(); ++shown) {
+        designSoFar += m_columns[m_model->columnShownAt(shown)].width;
         const int nextEdge = static_cast<int>(
             std::llround(static_cast<double>(available) * designSoFar / designTotal));
-        m_header->resizeSection(logical, nextEdge - edge);
+        m_header->resizeSection(shown, nextEdge - edge);
         edge = nextEdge;
     }
 }

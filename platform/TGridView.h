@@ -23,6 +23,9 @@ public:
     void addColumn(const TTextualColumn& column);
     int columnCount() const;
     const TTextualColumn& column(int index) const;
+    // Where the column of that collection index is shown: the model's and the header's column
+    // number, 0 for the leftmost.
+    int shownPosition(int column) const;
 
     int rowCount() const;
     void deleteRow(int row);
@@ -42,9 +45,14 @@ public:
 protected:
     // Called for resizes of the viewport, so also when the vertical scroll bar comes or goes.
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
-    void placeColumn(int index);
+    // Whether text is too wide for the cell at index, so that the cell shows it cut.
+    bool isCut(const QModelIndex& index, const QString& text) const;
+    // Where a column of that position goes: before the first column shown whose position is
+    // greater, else after all of them.
+    int shownPositionFor(int position) const;
     void fitColumnWidths();
 
     GridCellModel* m_model;

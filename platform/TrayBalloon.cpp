@@ -1,5 +1,7 @@
 #include "platform/TrayBalloon.h"
 
+#include "platform/WindowAccessible.h"
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,6 +30,7 @@ TrayBalloon::TrayBalloon()
     , m_title(plainTextLabel())
     , m_body(plainTextLabel())
     , m_timeout(new QTimer(this)) {
+    windowaccessible::install();
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     QPalette colours = palette();

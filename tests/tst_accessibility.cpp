@@ -2,12 +2,17 @@
 // name and description, and a named caption is announced with what it currently shows.
 #include "fixtures/MainWindowFixture.h"
 
+#include "guides/TForm2.h"
+#include "guides/TForm3.h"
+#include "guides/THelpForm.h"
 #include "platform/TGridView.h"
 #include "platform/TLabel.h"
 #include "platform/TMemo.h"
 #include "platform/TProgressBar.h"
+#include "platform/TrayBalloon.h"
 
 #include <QAccessible>
+#include <QGroupBox>
 #include <QtTest>
 
 namespace {
@@ -99,6 +104,48 @@ private slots:
         m_fixture->device().setModel(QStringLiteral("CID") + QChar(u'\0') + QStringLiteral("4L"));
         m_fixture->tick();
         QCOMPARE(announcedName(form.Label24), QStringLiteral("Cihaz modeli: CID\u24004L"));
+    }
+
+    void windowsAreAnnouncedAsWindows() {
+        TForm2 guide;
+        TForm3 settings;
+        THelpForm help;
+        TrayBalloon balloon;
+        for (QWidget* window : std::initializer_list<QWidget*>{&guide, &settings, &help})
+            QCOMPARE(accessibleOf(window)->role(), QAccessible::Window);
+        QCOMPARE(accessibleOf(&m_fixture->form())->role(), QAccessible::Window);
+        QCOMPARE(accessibleOf(&balloon)->role(), QAccessible::Notification);
+    }
+
+    void gridColumnsComeInTheOrderShown() {
+        TForm1& form = m_fixture->form();
+        m_fixture->deliverCall(QStringLiteral("SN0001"), QStringLiteral("2"),
+                               QStringLiteral("02125550101"), QStringLiteral("12:00"));
+        QAccessibleTableInterface* table = accessibleOf(form.GridView1)->tableInterface();
+        QVERIFY(table);
+        QStringList headers;
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            headers << table->columnDescription(column);
+            cells << table->cellAt(0, column)->text(QAccessible::Name);
+        }
+        QCOMPARE(headers, (QStringList{"Hat no.", "Arayan numara", "Saat", "Cihaz seri no.",
+                                       "Çağrı sıra no"}));
+        QCOMPARE(cells, (QStringList{"2", "02125550101", "12:00", "SN0001", "1"}));
+    }
+
+    void neverShownMemoIsNotExposed() {
+        TForm1& form = m_fixture->form();
+        QAccessibleInterface* signalBox = accessibleOf(form.tek);
+        QCOMPARE(signalBox->text(QAccessible::Name), QStringLiteral("Sinyaller"));
+        QList<QObject*> children;
+        for (int i = 0; i < signalBox->childCount(); ++i)
+            children.append(signalBox->child(i)->object());
+        QVERIFY(!children.contains(form.tempMemo));
+        QVERIFY(children.contains(form.Label6));
+        QVERIFY(children.contains(form.ProgressBar4));
+        QCOMPARE(signalBox->indexOfChild(accessibleOf(form.ProgressBar4)),
+                 children.indexOf(form.ProgressBar4));
     }
 
 private:

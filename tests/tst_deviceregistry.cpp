@@ -37,7 +37,7 @@ private slots:
         const QString valid =
             QStringLiteral("Geçerli değerler: demo, simulated, simulated:TOHUM, script:DOSYA, "
                            "wav:DOSYA, alsa:PCM, alsa:PCM#HAT, modem:PORT[@HIZ][,PORT…] (1 ile 4 "
-                           "hat)");
+                           "hat), mqtt://SUNUCU[:PORT]/KONU/SERİ");
         QTest::newRow("the file chooses")
             << QByteArray() << QByteArray("[General]\ndevice=simulated\n") << "DemoControl"
             << "";
@@ -59,14 +59,15 @@ private slots:
         QTest::newRow("unknown value in the file")
             << QByteArray() << QByteArray("[General]\ndevice=modem-usb\n") << ""
             << "Bilinmeyen cihaz: \"modem-usb\" (ayar dosyası CONF, \"device\" anahtarı). " + valid;
-        QTest::newRow("modem without a port") << QByteArray("modem:") << QByteArray() << ""
-                                              << "A modem needs its port: modem:PORT[,PORT...]";
+        QTest::newRow("modem without a port")
+            << QByteArray("modem:") << QByteArray() << ""
+            << "Modem cihazı bir bağlantı noktası ister: modem:PORT[,PORT…]";
         QTest::newRow("modem speed that is no number")
             << QByteArray("modem:/dev/ttyACM0@fast") << QByteArray() << ""
-            << "A modem's speed is a number of baud: /dev/ttyACM0@fast";
+            << "Modem hızı bir baud sayısı olmalı: /dev/ttyACM0@fast";
         QTest::newRow("five modems")
             << QByteArray("modem:/a,/b,/c,/d,/e") << QByteArray() << ""
-            << "A modem device has 1 to 4 lines, one modem each: modem:/a,/b,/c,/d,/e";
+            << "Modem cihazı 1 ile 4 hat alır, her hatta bir modem: modem:/a,/b,/c,/d,/e";
     }
     void choice() {
         QFETCH(QByteArray, variable);

@@ -74,7 +74,7 @@ private slots:
         form.show();
         QCOMPARE(m_fixture->device().calls(),
                  (QStringList{"putProperty201(false)", "startMonitoring"}));
-        QCOMPARE(lastPanelMessage(form), QStringLiteral("Unspecified error"));
+        QCOMPARE(lastPanelMessage(form), QStringLiteral("Belirtilmemiş hata"));
         m_fixture->device().succeed();
         m_fixture->device().setModel("M");
         m_fixture->tick();
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(form.Label24->caption(), QStringLiteral("Cihaz modeli: NEW"));
         QCOMPARE(form.Label25->caption(), QStringLiteral("Seri no: S1"));
         QCOMPARE(form.Label9->caption(), Waiting);
-        QCOMPARE(lastPanelMessage(form), QStringLiteral("Unspecified error"));
+        QCOMPARE(lastPanelMessage(form), QStringLiteral("Belirtilmemiş hata"));
     }
 
     void signalLevels_data() {

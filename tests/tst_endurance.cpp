@@ -4,6 +4,7 @@
 //
 // Under the sanitizers (CALLERID_SANITIZED, cmake/sanitizers.cmake) every run is a tenth as long,
 // so that the instrumented build finishes in reasonable time; the checks are the same.
+#include "fixtures/ControlProbe.h"
 #include "fixtures/HeapUsage.h"
 #include "fixtures/MainWindowFixture.h"
 
@@ -116,7 +117,7 @@ public:
     // Moves the session to ms and lets what it raised arrive.
     void advanceTo(qint64 ms) {
         device->clock().advanceTo(ms);
-        QCoreApplication::processEvents();
+        controlprobe::deliverRaisedEvents(*device);
     }
 
     std::unique_ptr<TForm1> form;

@@ -3,9 +3,11 @@
 #include "platform/Exceptions.h"
 #include "platform/TGridView.h"
 
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cmath>
@@ -24,11 +26,16 @@ void addColumns(TGridView& grid, const QList<TTextualColumn>& columns) {
         grid.addColumn(column);
 }
 
-// Collection indexes from left to right.
+// Collection indexes from left to right, told by the captions the header shows there.
 QList<int> displayOrder(const TGridView& grid) {
     QList<int> order;
-    for (int visual = 0; visual < grid.columnCount(); ++visual)
-        order.append(grid.horizontalHeader()->logicalIndex(visual));
+    for (int visual = 0; visual < grid.columnCount(); ++visual) {
+        const int section = grid.horizontalHeader()->logicalIndex(visual);
+        const QString caption = grid.model()->headerData(section, Qt::Horizontal).toString();
+        for (int column = 0; column < grid.columnCount(); ++column)
+            if (grid.column(column).caption == caption)
+                order.append(column);
+    }
     return order;
 }
 
@@ -36,7 +43,7 @@ QList<int> displayOrder(const TGridView& grid) {
 QList<int> columnWidths(const TGridView& grid) {
     QList<int> widths;
     for (int column = 0; column < grid.columnCount(); ++column)
-        widths.append(grid.columnWidth(column));
+        widths.append(grid.columnWidth(grid.shownPosition(column)));
     return widths;
 }
 
@@ -79,7 +86,8 @@ protected:
 // Left and right ends of the dark pixels inside a cell (its grid lines left out).
 std::pair<int, int> inkSpan(TGridView& grid, int column, int row) {
     const QImage image = grid.viewport()->grab().toImage();
-    const QRect cell = grid.visualRect(grid.model()->index(row, column)).adjusted(2, 2, -2, -2);
+    const QRect cell = grid.visualRect(grid.model()->index(row, grid.shownPosition(column)))
+                           .adjusted(2, 2, -2, -2);
     int left = cell.right(), right = cell.left();
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -111,6 +119,8 @@ private slots:
     void markupShownLiterally();
     void focusedCellLooksLikeTheOthers();
     void headerAndRowsAreTwentyPixels();
+    void cutCellShowsItsTextAsTooltip_data();
+    void cutCellShowsItsTextAsTooltip();
 };
 
 void TestGridView::displayOrderFollowsPositions_data() {
@@ -286,11 +296,12 @@ void TestGridView::headerCaptionElidedWhenTooWide() {
     QFETCH(bool, elided);
     ShownGrid shown(viewportWidth, 150);
     const QString caption = logColumns[1].caption;
-    const QString painted = shown.grid.header()->shownCaption(1);
+    const QString painted = shown.grid.header()->shownCaption(shown.grid.shownPosition(1));
     if (elided) {
         QVERIFY(painted.endsWith(QChar(0x2026)));
         QVERIFY(caption.startsWith(painted.chopped(1)));
-        QVERIFY(shown.grid.fontMetrics().horizontalAdvance(painted) <= shown.grid.columnWidth(1));
+        QVERIFY(shown.grid.fontMetrics().horizontalAdvance(painted) <=
+                shown.grid.columnWidth(shown.grid.shownPosition(1)));
     } else {
         QCOMPARE(painted, caption);
     }
@@ -375,6 +386,32 @@ void TestGridView::headerAndRowsAreTwentyPixels() {
     QCOMPARE(shown.grid.rowHeight(0), 20);
     QCOMPARE(shown.grid.rowViewportPosition(1), 20);
     QVERIFY(shown.grid.verticalHeader()->isHidden());
+}
+
+void TestGridView::cutCellShowsItsTextAsTooltip_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("cut") << "Arayan numara çok uzun: 0212 555 01 01 / 0212 555 01 02"
+                         << "Arayan numara çok uzun: 0212 555 01 01 / 0212 555 01 02";
+    QTest::newRow("fits") << "5551"
+                          << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestGridView::cutCellShowsItsTextAsTooltip() {
+    QFETCH(QString, text);
+    QFETCH(QString, tooltip);
+    ShownGrid shown(551, 100);
+    TGridView& grid = shown.grid;
+    grid.addRows(1);
+    grid.setCellText(1, 0, text);
+    QToolTip::hideText();
+    const QRect cell = grid.visualRect(grid.model()->index(0, grid.shownPosition(1)));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid.viewport(), &help);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tooltip);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestGridView)

@@ -57,6 +57,8 @@ private slots:
     void guidePlacement_data();
     void guidePlacement();
     void guideShownFromHidden();
+    void pictureDecodedWhenFirstShown_data();
+    void pictureDecodedWhenFirstShown();
     void guideShownAgainStaysWhereMoved();
     void clickOnGuidePicturePlacesItBack_data();
     void clickOnGuidePicturePlacesItBack();
@@ -70,6 +72,7 @@ private slots:
     void helpLink();
     void helpComesBackWhereItWas();
     void helpText();
+    void enterPressesTheFocusedButton();
 
 private:
     QWidget& pictureWindow(const QString& name) const;
@@ -130,6 +133,25 @@ void TestGuides::guideShownFromHidden() {
     showFromMenu(*Form2);
     QVERIFY(Form2->isVisible());
     QCOMPARE(Form2->frameGeometry(), guidePlace());
+}
+
+void TestGuides::pictureDecodedWhenFirstShown_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("guide") << "guide";
+    QTest::newRow("settings") << "settings";
+}
+
+void TestGuides::pictureDecodedWhenFirstShown() {
+    QFETCH(QString, window);
+    const StretchedPicture& picture = window == u"guide" ? *Form2->Image3 : *Form3->w_ayar;
+    QVERIFY(picture.image().isNull());
+    QWidget& form = pictureWindow(window);
+    showFromMenu(form);
+    QVERIFY(!picture.image().isNull());
+    const qint64 decoded = picture.image().cacheKey();
+    form.close();
+    showFromMenu(form);
+    QCOMPARE(picture.image().cacheKey(), decoded);
 }
 
 void TestGuides::guideShownAgainStaysWhereMoved() {
@@ -281,6 +303,14 @@ void TestGuides::helpText() {
     QCOMPARE(HelpForm->Memo1->document()->blockCount(), 13);
     QCOMPARE(HelpForm->Memo1->toPlainText().toUtf8(), expected);
     QVERIFY(HelpForm->Memo1->isReadOnly());
+}
+
+void TestGuides::enterPressesTheFocusedButton() {
+    m_help->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_help.get()));
+    m_help->Button1->setFocus();
+    QTest::keyClick(m_help->Button1, Qt::Key_Return);
+    QVERIFY(m_help->isHidden());
 }
 
 QTEST_MAIN(TestGuides)

@@ -187,16 +187,19 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("two forms") << QStringList{"--csv", "--json"} << 2 << "exclude each other";
+        QTest::newRow("two forms")
+            << QStringList{"--csv", "--json"} << 2 << "birlikte kullanılamaz";
         QTest::newRow("line not a number") << QStringList{"--line", "x"} << 2 << "--line";
-        QTest::newRow("line 0") << QStringList{"--line", "0"} << 2 << "from 1";
-        QTest::newRow("negative limit") << QStringList{"--limit", "-1"} << 2 << "from 0";
-        QTest::newRow("not a date") << QStringList{"--since", "yesterday"} << 2 << "not a date";
+        QTest::newRow("line 0") << QStringList{"--line", "0"} << 2 << "1 ya da daha büyük";
+        QTest::newRow("negative limit")
+            << QStringList{"--limit", "-1"} << 2 << "0 ya da daha büyük";
+        QTest::newRow("not a date") << QStringList{"--since", "yesterday"} << 2 << "tarih değil";
         QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << "colour";
-        QTest::newRow("stray argument") << QStringList{"calls"} << 2 << "unexpected argument";
+        QTest::newRow("stray argument")
+            << QStringList{"calls"} << 2 << "beklenmeyen bağımsız değişken";
         QTest::newRow("missing value") << QStringList{"--limit"} << 2 << "limit";
-        QTest::newRow("no history yet")
-            << QStringList{"--database", "/nonexistent/history.sqlite"} << 1 << "no such file";
+        QTest::newRow("no history yet") << QStringList{"--database", "/nonexistent/history.sqlite"}
+                                        << 1 << "böyle bir dosya yok";
         QTest::newRow("not a database")
             << QStringList{"--database", QFINDTESTDATA("tst_history_command.cpp")} << 1
             << "not a database";

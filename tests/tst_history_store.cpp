@@ -133,13 +133,15 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no file to read") << "missing" << true << "no such file";
-        QTest::newRow("empty file to read") << "empty" << true << "no call history";
+        QTest::newRow("no file to read") << "missing" << true << "böyle bir dosya yok";
+        QTest::newRow("empty file to read") << "empty" << true << "bu dosyada çağrı geçmişi yok";
         QTest::newRow("corrupt, writing") << "corrupt" << false << "not a database";
         QTest::newRow("corrupt, reading") << "corrupt" << true << "not a database";
-        QTest::newRow("newer schema, writing") << "newer" << false << "newer program";
-        QTest::newRow("newer schema, reading") << "newer" << true << "newer program";
-        QTest::newRow("folder is a file") << "folder" << false << "cannot create its folder";
+        QTest::newRow("newer schema, writing")
+            << "newer" << false << "daha yeni bir programın dosyası";
+        QTest::newRow("newer schema, reading")
+            << "newer" << true << "daha yeni bir programın dosyası";
+        QTest::newRow("folder is a file") << "folder" << false << "klasörü oluşturulamıyor";
         QTest::newRow("read-only file") << "read-only" << false << "readonly";
     }
     void filesItCannotUseAreRefusedWithTheirPath() {

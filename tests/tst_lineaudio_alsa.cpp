@@ -70,9 +70,9 @@ private slots:
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("says");
         QTest::newRow("no such PCM") << "nosuchpcm"
-                                     << "Cannot open the capture device nosuchpcm";
+                                     << "Ses kartı cihazı nosuchpcm açılamıyor: ";
         QTest::newRow("no such card") << "plughw:7"
-                                      << "Cannot open the capture device plughw:7";
+                                      << "Ses kartı cihazı plughw:7 açılamıyor: ";
     }
     void cannotOpen() {
         QFETCH(QString, argument);

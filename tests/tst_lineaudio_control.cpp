@@ -106,6 +106,41 @@ private:
     bool m_vanished = false;
 };
 
+// A recording that another program cuts to keptBytes as soon as it starts playing.
+class CutWhilePlaying : public AudioSource {
+public:
+    CutWhilePlaying(const QString& file, qint64 keptBytes)
+        : m_file(file)
+        , m_keptBytes(keptBytes)
+        , m_recording(QFile::encodeName(file), Pace::AsFastAsPossible) {
+        m_recording.setRetryMilliseconds(5);
+    }
+
+    std::atomic<int> openings{0};
+
+    ControlStatus open() override {
+        ++openings;
+        return m_recording.open();
+    }
+    void close() override { m_recording.close(); }
+    Read read(int16_t* frames, int maxFrames) override {
+        if (!m_cut)
+            m_cut = QFile::resize(m_file, m_keptBytes);
+        return m_recording.read(frames, maxFrames);
+    }
+    int lines() const override { return m_recording.lines(); }
+    QString model() const override { return m_recording.model(); }
+    QString serial() const override { return m_recording.serial(); }
+    Pace pace() const override { return m_recording.pace(); }
+    int retryMilliseconds() const override { return m_recording.retryMilliseconds(); }
+
+private:
+    QString m_file;
+    qint64 m_keptBytes;
+    WavSource m_recording;
+    bool m_cut = false;
+};
+
 } // namespace
 
 // The line-audio control as the program meets it: operations, events from the worker thread,
@@ -196,7 +231,8 @@ private slots:
         QTest::newRow("missing") << QByteArray() << "okunamıyor: böyle bir dosya yok";
         QTest::newRow("not a sound file")
             << QByteArray(4000, 'x') << "okunamıyor: biçimi tanınmıyor, ses kaydı değil";
-        QTest::newRow("a header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) << "";
+        QTest::newRow("a header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16)
+                                       << "okunamıyor: bozuk ya da desteklenmeyen bir kayıt (";
     }
     void cannotReadTheRecording() {
         QFETCH(QByteArray, content);
@@ -284,7 +320,8 @@ private slots:
         QVERIFY2(status.ok, qPrintable(status.description));
     }
 
-    // A recording that another program cuts while it plays ends early; that is told.
+    // A recording that another program cuts while it plays ends early: it plays to where the
+    // cut is, and its end is told as a failure.
     void aRecordingCutWhileItPlays() {
         const QString file = path(QStringLiteral("shrinking.wav"));
         QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
@@ -292,15 +329,36 @@ private slots:
         QVERIFY(source.open().ok);
         std::vector<int16_t> frames(800);
         QCOMPARE(source.read(frames.data(), 800).frames, 800);
-        QVERIFY(QFile::resize(file, 44 + 2 * 8000));
-        QStringList warnings;
-        for (AudioSource::Read read; !read.ended;) {
-            read = source.read(frames.data(), 800);
-            QVERIFY(read.failure.isEmpty());
-            if (!read.warning.isEmpty())
-                warnings << read.warning;
+        QVERIFY(QFile::resize(file, 44 + 2 * 8000)); // one second of audio
+        int played = 800;
+        AudioSource::Read read;
+        while (!(read = source.read(frames.data(), 800)).ended) {
+            QVERIFY(read.failure.isEmpty() && read.warning.isEmpty());
+            played += read.frames;
         }
-        QCOMPARE(warnings, QStringList{"Kayıt " + file + " yarıda kesilmiş"});
+        QCOMPARE(played, 8000);
+        QCOMPARE(read.failure, "Kayıt " + file + " çalınırken kesildi");
+    }
+
+    // Cut while it plays, the device is told once and is gone: not connected, and not played
+    // again, which would tell the call before the cut twice.
+    void aRecordingCutWhileItPlaysIsGone() {
+        const QString file = path(QStringLiteral("cut-while-playing.wav"));
+        QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        auto source = std::make_unique<CutWhilePlaying>(file, 44 + 2 * 8000 * 2);
+        const CutWhilePlaying& recording = *source;
+        EventRecorder sink;
+        LineAudioControl control(std::move(source));
+        control.advise(&sink);
+        QVERIFY(control.startMonitoring().ok);
+        const QString told = "failed: Kayıt " + file + " çalınırken kesildi";
+        QStringList polls;
+        QTRY_VERIFY((polls << parameter(control, "devicemodel"), polls.contains(told)));
+        QCOMPARE(polls.count(told), 1);
+        QCOMPARE(parameter(control, "devicemodel"), QString());
+        QTRY_COMPARE(sink.calls.size(), size_t(1));
+        QCOMPARE(recording.openings, 1);
+        QCOMPARE(parameter(control, "devicemodel"), QString());
     }
 
     // Settings the line-audio schemes cannot take are refused when the control is made, saying

@@ -4,6 +4,8 @@
 #include "app/MainWindowTexts.h"
 #include "device/TOrvex.h"
 #include "guides/TForm2.h"
+#include "guides/TForm3.h"
+#include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
 #include "platform/TGridView.h"
 #include "platform/TLabel.h"
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -100,6 +103,8 @@ private slots:
     void captions() {
         TForm1& form = m_fixture->form();
         QCOMPARE(form.windowTitle(), QStringLiteral("Cihaz Test"));
+        // The taskbar entry shows the application's title.
+        QCOMPARE(form.windowIconText(), QStringLiteral("Caller ID Test"));
         QCOMPARE(form.tek->title(), QStringLiteral("  Sinyaller   "));
         QCOMPARE(form.GroupBox2->title(), QStringLiteral("     Cihaz Modeli - Bağlantı Durumu   "));
         QCOMPARE(form.Label22->caption(), QStringLiteral("Çağrı sayısı : "));
@@ -138,6 +143,9 @@ private slots:
         }
         for (TLabel* label : {form.Label9, form.Label24, form.Label25})
             QCOMPARE(label->contextMenuPolicy(), Qt::CustomContextMenu);
+        // The menu bar and the popup menus alike, whatever the window's own font.
+        QCOMPARE(form.MainMenu1->font(), form.PopupMenu1->font());
+        QVERIFY(form.MainMenu1->font() != form.font());
     }
 
     void sizeIsFixed() {
@@ -148,7 +156,101 @@ private slots:
         form.resize(before + QSize(200, 150));
         QCoreApplication::processEvents();
         QCOMPARE(form.size(), before);
+        // A window manager that sizes the window past its hints: the size goes back.
+        form.windowHandle()->resize(before + QSize(300, 100));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.size(), before);
         QCOMPARE(form.GroupBox4->size(), QSize(557, 388));
+    }
+
+    void statusRowsClearTheFrame_data() {
+        QTest::addColumn<double>("dotsPerInch");
+        QTest::newRow("96 ppi") << 96.0;
+        QTest::newRow("design screen") << 114.0;
+        QTest::newRow("144 ppi") << 144.0;
+    }
+
+    void statusRowsClearTheFrame() {
+        QFETCH(double, dotsPerInch);
+        m_fixture.reset();
+        m_fixture = std::make_unique<MainWindowFixture>(designscale::factorFor(dotsPerInch));
+        TForm1& form = m_fixture->form();
+        // The frame's top line, found where the caption does not reach: the first row at the
+        // box's right end that is not the background.
+        const auto frameTop = [](QGroupBox* box) {
+            QImage picture(box->size(), QImage::Format_RGB32);
+            box->render(&picture);
+            const QRgb background = picture.pixel(picture.width() - 4, 0);
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixel(picture.width() - 4, y) != background)
+                    return y;
+            return picture.height();
+        };
+        QVERIFY2(frameTop(form.GroupBox2) < form.Label22->y(),
+                 qPrintable(QString::number(frameTop(form.GroupBox2))));
+        QVERIFY2(frameTop(form.tek) < form.Label6->y(),
+                 qPrintable(QString::number(frameTop(form.tek))));
+    }
+
+    void keyboardReachesTheMenuBar_data() {
+        QTest::addColumn<bool>("alt");
+        QTest::newRow("F10") << false;
+        QTest::newRow("Alt") << true;
+    }
+
+    void keyboardReachesTheMenuBar() {
+        QFETCH(bool, alt);
+        TForm1& form = m_fixture->form();
+        TForm3 settings;
+        Form3 = &settings;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (alt) {
+            QTest::keyPress(&form, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(&form, Qt::Key_Alt);
+        } else {
+            QTest::keyClick(&form, Qt::Key_F10);
+        }
+        QCOMPARE(form.MainMenu1->activeAction(), form.BalantKlavuzu1);
+        QTest::keyClick(form.MainMenu1, Qt::Key_Right);
+        QCOMPARE(form.MainMenu1->activeAction(), form.Ayar1);
+        QTest::keyClick(form.MainMenu1, Qt::Key_Return);
+        QVERIFY(settings.isVisible());
+        Form3 = nullptr;
+    }
+
+    void keyboardOpensTheStatusMenu_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("context-menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
+    void keyboardOpensTheStatusMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TForm1& form = m_fixture->form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Label9->setFocus();
+        QVERIFY(form.Label9->hasFocus());
+        QTest::keyClick(form.Label9, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(form.PopupMenu1->isVisible());
+        form.PopupMenu1->hide();
+    }
+
+    void tabLeavesTheGrid() {
+        TForm1& form = m_fixture->form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        m_fixture->deliverCall(QStringLiteral("SN1"), QStringLiteral("1"), QStringLiteral("5551"),
+                               QStringLiteral("12:00"));
+        m_fixture->deliverCall(QStringLiteral("SN1"), QStringLiteral("2"), QStringLiteral("5552"),
+                               QStringLiteral("12:01"));
+        form.GridView1->setFocus();
+        QTest::keyClick(form.GridView1, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != form.GridView1);
     }
 
     void menuCommandRaisesTheOneWindow() {

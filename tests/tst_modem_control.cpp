@@ -149,13 +149,14 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::newRow("accepts no caller-ID command")
             << "" << true
-            << "The modem on PORT accepts no command that switches caller ID on (AT+VCID=1: "
+            << "PORT üzerindeki modem arayan kimliğini açan hiçbir komutu kabul etmiyor "
+               "(AT+VCID=1: "
                "ERROR; AT#CID=1: ERROR; AT%CCID=1: ERROR; AT*ID1: ERROR; AT#CC1: ERROR)";
         QTest::newRow("answers nothing")
-            << "" << false << "The modem on PORT does not answer (ATZ)";
-        QTest::newRow("no such port")
-            << "/nonexistent/ttyACM9" << true
-            << "Cannot open the modem port /nonexistent/ttyACM9: no such port";
+            << "" << false << "PORT üzerindeki modem yanıt vermiyor (ATZ)";
+        QTest::newRow("no such port") << "/nonexistent/ttyACM9" << true
+                                      << "Modem bağlantı noktası /nonexistent/ttyACM9 açılamıyor: "
+                                         "böyle bir bağlantı noktası yok";
     }
     void startupFailures() {
         QFETCH(QString, port);
@@ -209,8 +210,9 @@ private slots:
         QVERIFY(first->started.ok);
         auto second = monitor({emulator.port()});
         QVERIFY(!second->started.ok);
-        QCOMPARE(second->started.description, "Cannot open the modem port " + emulator.port() +
-                                                  ": in use by another program, or not permitted");
+        QCOMPARE(second->started.description,
+                 "Modem bağlantı noktası " + emulator.port() +
+                     " açılamıyor: başka bir program kullanıyor ya da izin yok");
     }
 
     void reports_data() {
@@ -303,7 +305,7 @@ private slots:
         // The next operation fails once with the reason; meanwhile the device is absent.
         FailureWatch watch(control);
         QTRY_VERIFY(watch.told());
-        QCOMPARE(watch.failure(), "The modem on " + second.port() + " is gone");
+        QCOMPARE(watch.failure(), second.port() + " üzerindeki modem artık yok");
         QCOMPARE(parameter(control, "devicemodel"), QString());
         QCOMPARE(parameter(control, "serial"), QString());
 
@@ -329,7 +331,7 @@ private slots:
         emulator.setAnswering(false);
         FailureWatch watch(control);
         QTRY_VERIFY(watch.told());
-        QCOMPARE(watch.failure(), "The modem on " + emulator.port() + " stopped answering");
+        QCOMPARE(watch.failure(), emulator.port() + " üzerindeki modem yanıt vermeyi bıraktı");
         QCOMPARE(parameter(control, "devicemodel"), QString());
         emulator.setAnswering(true);
         QTRY_VERIFY(!parameter(control, "devicemodel").isEmpty());

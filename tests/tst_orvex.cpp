@@ -1,6 +1,7 @@
 #include "device/ControlData.h"
 #include "device/ControlRegistry.h"
 #include "device/TOrvex.h"
+#include "fixtures/ControlProbe.h"
 #include "fixtures/TestControl.h"
 #include "platform/DispatchGuard.h"
 
@@ -71,18 +72,25 @@ private slots:
             << "no-such-device" << id << ""
             << "Bilinmeyen cihaz: \"no-such-device\" (CALLERID_DEVICE ortam değişkeni). "
                "Geçerli değerler: demo, simulated, simulated:TOHUM, script:DOSYA, wav:DOSYA, "
-               "alsa:PCM, alsa:PCM#HAT, modem:PORT[@HIZ][,PORT…] (1 ile 4 hat)";
+               "alsa:PCM, alsa:PCM#HAT, modem:PORT[@HIZ][,PORT…] (1 ile 4 hat), "
+               "mqtt://SUNUCU[:PORT]/KONU/SERİ";
         QTest::newRow("unknown class identifier")
             << "demo"
             << "{00000000-0000-0000-0000-000000000000}"
             << ""
-            << "Class not registered: {00000000-0000-0000-0000-000000000000} "
+            << "Sınıf kayıtlı değil: {00000000-0000-0000-0000-000000000000} "
                "(CALLERID_DEVICE=demo)";
-        QTest::newRow("simulated seed not a number")
-            << "simulated:abc" << id << ""
-            << "The simulated device's seed must be a number: simulated:abc";
+        for (const char* seed : {"abc", "-1", "4294967296", "99999999999999999999"})
+            QTest::addRow("simulated seed %s", seed)
+                << QStringLiteral("simulated:%1").arg(seed) << id << ""
+                << QStringLiteral("Benzetim cihazının tohumu 0 ile 4294967295 arası bir tam sayı "
+                                  "olmalı: simulated:%1")
+                       .arg(seed);
+        QTest::newRow("simulated seed at its bound")
+            << "simulated:4294967295" << id << "DemoControl"
+            << "";
         QTest::newRow("script without file") << "script:" << id << ""
-                                             << "A scripted device needs its file: script:FILE";
+                                             << "Betikli cihaz bir dosya ister: script:DOSYA";
         QTest::newRow("script missing")
             << "script:/nonexistent/session.txt" << id << ""
             << "Cihaz betiği /nonexistent/session.txt okunamıyor: böyle bir dosya yok";
@@ -195,7 +203,7 @@ private slots:
             QTest::addRow("%s with description", operation) << operation << "Cihaz yanıt vermiyor"
                                                             << "Cihaz yanıt vermiyor";
             QTest::addRow("%s without description", operation) << operation << ""
-                                                               << "Unspecified error";
+                                                               << "Belirtilmemiş hata";
         }
     }
     void failingStatusThrows() {
@@ -317,7 +325,7 @@ private slots:
         std::thread([&control] { control.raise(DispId::OnSignalA, {"second"}); }).join();
         control.raise(DispId::OnCallerID, {"third"});
         QCOMPARE(seen, QStringList{});
-        QCoreApplication::processEvents();
+        controlprobe::deliverRaisedEvents(control);
         QCOMPARE(seen, (QStringList{"begin 209 first", "end 209", "begin 210 second", "end 210",
                                     "begin 209 third", "end 209"}));
     }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
@@ -23,6 +24,14 @@ int runApplication(const std::function<application::Windows()>& createWindows) {
     return application::run(argc, argv, Title, createWindows);
 }
 
+// One window that ends the loop as soon as it is shown.
+application::Windows quittingWindow() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    application::Windows windows;
+    windows.push_back(std::make_unique<QWidget>());
+    return windows;
+}
+
 std::unique_ptr<QWidget> window(const QString& name, QStringList& destroyed) {
     auto widget = std::make_unique<QWidget>();
     widget->setObjectName(name);
@@ -40,6 +49,9 @@ private slots:
     void startUpFailureExitsWithOne_data();
     void startUpFailureExitsWithOne();
     void closingTheMainWindowEndsTheProgram();
+    void qtOptionsDoNotAct();
+    void qtTextsAreTurkish();
+    void noDisplayExitsWithOne();
 };
 
 void ApplicationTest::startUpFailureExitsWithOne_data() {
@@ -126,6 +138,65 @@ void ApplicationTest::closingTheMainWindowEndsTheProgram() {
     QVERIFY(mainShown);
     QVERIFY(runningAfterSecondaryClosed);
     QCOMPARE(destroyed, (QStringList{"HelpForm", "Form2", "Form1"}));
+}
+
+void ApplicationTest::qtOptionsDoNotAct() {
+    static char name[] = "tst_platform_application";
+    static char reverse[] = "-reverse";
+    static char style[] = "-style";
+    static char windowsStyle[] = "windows";
+    static char* argv[] = {name, reverse, style, windowsStyle, nullptr};
+    int argc = 4;
+    Qt::LayoutDirection direction = Qt::RightToLeft;
+    QString styleName;
+    const int code = application::run(argc, argv, Title, [&] {
+        direction = QGuiApplication::layoutDirection();
+        styleName = QApplication::style()->name();
+        return quittingWindow();
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(direction, Qt::LeftToRight);
+    QVERIFY2(styleName != u"windows", qPrintable(styleName));
+}
+
+void ApplicationTest::qtTextsAreTurkish() {
+    // Whatever the locale: the interface is Turkish throughout.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QString ok;
+    QString selectAll;
+    runApplication([&] {
+        ok = QCoreApplication::translate("QPlatformTheme", "OK");
+        selectAll = QCoreApplication::translate("QWidgetTextControl", "Select All");
+        return quittingWindow();
+    });
+    QLocale::setDefault(before);
+    QCOMPARE(ok, QStringLiteral("Tamam"));
+    QCOMPARE(selectAll, QStringLiteral("Tümünü Seç"));
+}
+
+void ApplicationTest::noDisplayExitsWithOne() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    bool created = false;
+    StderrCapture capture;
+    const int code = runApplication([&] {
+        created = true;
+        return quittingWindow();
+    });
+    qputenv("QT_QPA_PLATFORM", platform);
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+    if (!wayland.isEmpty())
+        qputenv("WAYLAND_DISPLAY", wayland);
+    const QString printed = QString::fromLocal8Bit(capture.text());
+    QCOMPARE(code, 1);
+    QVERIFY(!created);
+    QVERIFY2(printed.contains(u"DISPLAY is not set"), qPrintable(printed));
 }
 
 QTEST_APPLESS_MAIN(ApplicationTest)

@@ -1,5 +1,6 @@
 #include "fixtures/StderrCapture.h"
 #include "platform/Beep.h"
+#include "platform/TonePlayer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,9 +60,13 @@ private slots:
     void silentWithoutASoundDevice();
     void playsTheToneOnTheDefaultDevice_data();
     void playsTheToneOnTheDefaultDevice();
+    void keepsTheDeviceOpenBetweenTones();
     void sinkTakesTheToneInstead();
 
 private:
+    // Points "default" at a WAV file of that name, and returns the file's path.
+    QString recordDefaultDevice(const QString& name);
+
     QTemporaryDir m_dir;
 };
 
@@ -91,14 +96,11 @@ void BeepTest::playsTheToneOnTheDefaultDevice_data() {
 void BeepTest::playsTheToneOnTheDefaultDevice() {
     QFETCH(int, frequency);
     QFETCH(int, duration);
-    // ALSA's file plugin writes what "default" plays into a WAV file.
-    const QString wavePath = m_dir.filePath(QStringLiteral("tone-%1.wav").arg(frequency));
-    // A configuration file of its own for each case: ALSA rereads only files it has not seen.
-    useAlsaConfiguration(m_dir.filePath(QStringLiteral("file-%1.conf").arg(frequency)),
-                         "pcm.!default { type file slave.pcm { type null } file \"" +
-                             QFile::encodeName(wavePath) + "\" format \"wav\" }\n");
-    Beep(frequency, duration);
-
+    const QString wavePath = recordDefaultDevice(QStringLiteral("tone-%1").arg(frequency));
+    {
+        TonePlayer player;
+        player.play(frequency, duration);
+    }
     const Wave wave = readWave(wavePath);
     QCOMPARE(wave.channels, 1);
     QCOMPARE(wave.bits, 16);
@@ -115,6 +117,29 @@ void BeepTest::playsTheToneOnTheDefaultDevice() {
     const int expected = 2 * frequency * duration / 1000;
     QVERIFY2(qAbs(crossings - expected) <= 2, qPrintable(QString::number(crossings)));
     QVERIFY(loudest > 8000);
+}
+
+void BeepTest::keepsTheDeviceOpenBetweenTones() {
+    // The file plugin starts its file afresh at every opening: one file with all three tones in
+    // it was written through one opening.
+    const QString wavePath = recordDefaultDevice(QStringLiteral("kept"));
+    {
+        TonePlayer player;
+        for (int i = 0; i < 3; ++i)
+            player.play(1000, 100);
+    }
+    const Wave wave = readWave(wavePath);
+    QCOMPARE(wave.samples.size(), 3 * wave.rate / 10);
+}
+
+QString BeepTest::recordDefaultDevice(const QString& name) {
+    // ALSA's file plugin writes what "default" plays into a WAV file.
+    const QString wavePath = m_dir.filePath(name + QStringLiteral(".wav"));
+    // A configuration file of its own for each case: ALSA rereads only files it has not seen.
+    useAlsaConfiguration(m_dir.filePath(name + QStringLiteral(".conf")),
+                         "pcm.!default { type file slave.pcm { type null } file \"" +
+                             QFile::encodeName(wavePath) + "\" format \"wav\" }\n");
+    return wavePath;
 }
 
 void BeepTest::sinkTakesTheToneInstead() {

@@ -13,6 +13,8 @@ private slots:
     void substitutesFacesWithoutAMetricMatch_data();
     void substitutesFacesWithoutAMetricMatch();
     void positiveHeightIsTheCellHeight();
+    void scalesByTheTextHeightOfTheFaceUsed_data();
+    void scalesByTheTextHeightOfTheFaceUsed();
 };
 
 void DesignScaleTest::scalesDesignValues_data() {
@@ -72,6 +74,27 @@ void DesignScaleTest::positiveHeightIsTheCellHeight() {
     const QFont font = designscale::designFont(QStringLiteral("Arial"), 20);
     QVERIFY(font.pixelSize() < 20);
     QVERIFY(qAbs(QFontMetrics(font).height() - 20) <= 1);
+}
+
+void DesignScaleTest::scalesByTheTextHeightOfTheFaceUsed_data() {
+    QTest::addColumn<double>("dotsPerInch");
+    QTest::addColumn<int>("windowFontPixels");
+    QTest::newRow("design screen") << 114.0 << 11;
+    QTest::newRow("96 ppi") << 96.0 << 9;
+    QTest::newRow("144 ppi") << 144.0 << 14;
+    QTest::newRow("192 ppi") << 192.0 << 19;
+}
+
+void DesignScaleTest::scalesByTheTextHeightOfTheFaceUsed() {
+    QFETCH(double, dotsPerInch);
+    QFETCH(int, windowFontPixels);
+    // The window font follows the screen's pixels per inch; everything else follows the text
+    // height it has in the face that stands in for "MS Sans Serif", so the design's 13-pixel text
+    // height becomes exactly the height the text takes.
+    const QFont font = designscale::windowFontFor(dotsPerInch);
+    QCOMPARE(font.pixelSize(), windowFontPixels);
+    designscale::setFactor(designscale::factorFor(dotsPerInch));
+    QCOMPARE(designscale::scaled(designscale::DesignTextHeight), QFontMetrics(font).height());
 }
 
 QTEST_MAIN(DesignScaleTest)

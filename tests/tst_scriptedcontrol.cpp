@@ -26,7 +26,7 @@ struct Session {
     // Moves the session's time and lets the raised events arrive.
     void advanceTo(qint64 ms) {
         control.clock().advanceTo(ms);
-        QCoreApplication::processEvents();
+        controlprobe::deliverRaisedEvents(control);
     }
 
     ScriptedControl control;
@@ -102,7 +102,7 @@ private slots:
         session.advanceTo(999);
         QCOMPARE(session.sink.events.size(), 1);
         session.control.clock().advanceBy(1);
-        QCoreApplication::processEvents();
+        controlprobe::deliverRaisedEvents(session.control);
         QCOMPARE(session.sink.events.size(), 3);
         QCOMPARE(session.control.clock().now(), 1000);
     }
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(parameter(session.control, "devicemodel"), "");
         QCOMPARE(session.sink.events, QStringList{});
         QVERIFY(session.control.startMonitoring().ok);
-        QCoreApplication::processEvents();
+        controlprobe::deliverRaisedEvents(session.control);
         QCOMPARE(parameter(session.control, "devicemodel"), "CID-4L USB");
         QCOMPARE(session.sink.events, QStringList{"210 1|1|1|1|0|0|0|0"});
     }

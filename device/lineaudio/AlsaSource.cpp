@@ -11,6 +11,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace lineaudio {
 
@@ -18,11 +19,33 @@ namespace {
 
 // How long a read waits for audio before it lets the worker look whether it should stop.
 constexpr int WaitMilliseconds = 100;
-// ALSA's own buffer: enough to ride over a busy moment of the worker.
-constexpr unsigned LatencyMicroseconds = 200000;
+// ALSA's own buffer: enough to ride over a busy moment of the worker. ALSA makes a period of a
+// quarter of it, 100 ms, which is how often a read finds audio waiting.
+constexpr unsigned LatencyMicroseconds = 400000;
 
 // ALSA reports its failures on stderr as well; the control reports them itself.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The reasons a user meets, in the program's language; ALSA's own text for the rest.
+QString reasonText(int error) {
+    switch (-error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return QStringLiteral("böyle bir aygıt yok");
+    case EBUSY:
+        return QStringLiteral("başka bir program kullanıyor");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("izin yok");
+    case EINVAL:
+        return QStringLiteral("geçersiz bağımsız değişken");
+    case EIO:
+        return QStringLiteral("giriş/çıkış hatası");
+    default:
+        return QString::fromLocal8Bit(snd_strerror(error));
+    }
+}
 
 } // namespace
 
@@ -42,7 +65,8 @@ ControlStatus AlsaSource::open() {
     if (const int error =
             snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
         error < 0)
-        return ControlStatus::failure(failure(QStringLiteral("Cannot open"), error));
+        return ControlStatus::failure(
+            failure(QStringLiteral("Ses kartı cihazı %1 açılamıyor: %2"), error));
     snd_pcm_info_t* info = nullptr;
     snd_pcm_info_alloca(&info);
     const int card = snd_pcm_info(pcm, info) == 0 ? snd_pcm_info_get_card(info) : -1;
@@ -60,7 +84,8 @@ ControlStatus AlsaSource::open() {
         if (const int error =
                 snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
             error < 0)
-            return ControlStatus::failure(failure(QStringLiteral("Cannot open"), error));
+            return ControlStatus::failure(
+                failure(QStringLiteral("Ses kartı cihazı %1 açılamıyor: %2"), error));
     } else
         m_lines = 1;
     m_pcm.reset(pcm);
@@ -68,8 +93,9 @@ ControlStatus AlsaSource::open() {
     const int error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
                                          unsigned(m_lines), SampleRate, 1, LatencyMicroseconds);
     if (error < 0 || (snd_pcm_start(pcm) < 0 && snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING)) {
-        const QString message = failure(
-            QStringLiteral("Cannot capture %1 line(s) at 8 kHz, 16-bit, from").arg(m_lines), error);
+        const QString message =
+            QStringLiteral("Ses kartı cihazı %1 üzerinden 8 kHz, 16 bit %2 hat kaydedilemiyor: %3")
+                .arg(m_pcmName, QString::number(m_lines), reasonText(error));
         close();
         return ControlStatus::failure(message);
     }
@@ -83,7 +109,7 @@ void AlsaSource::close() {
 AudioSource::Read AlsaSource::read(int16_t* frames, int maxFrames) {
     Read result;
     if (!m_pcm) {
-        result.failure = QStringLiteral("The capture device %1 is not open").arg(m_pcmName);
+        result.failure = QStringLiteral("Ses kartı cihazı %1 açık değil").arg(m_pcmName);
         return result;
     }
     snd_pcm_t* pcm = m_pcm.get();
@@ -102,7 +128,7 @@ AudioSource::Read AlsaSource::read(int16_t* frames, int maxFrames) {
     if ((error == -EPIPE || error == -ESTRPIPE) && snd_pcm_recover(pcm, error, 1) == 0 &&
         (snd_pcm_start(pcm) == 0 || snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING))
         return result;
-    result.failure = failure(QStringLiteral("Capture stopped on"), error);
+    result.failure = failure(QStringLiteral("Ses kartı cihazı %1 ile kayıt durdu: %2"), error);
     return result;
 }
 
@@ -144,9 +170,8 @@ unsigned maxCaptureChannels(const QByteArray& pcmName) {
     return channels;
 }
 
-QString AlsaSource::failure(const QString& what, int error) const {
-    return QStringLiteral("%1 the capture device %2: %3")
-        .arg(what, m_pcmName, QString::fromLocal8Bit(snd_strerror(error)));
+QString AlsaSource::failure(const QString& message, int error) const {
+    return message.arg(m_pcmName, reasonText(error));
 }
 
 } // namespace lineaudio

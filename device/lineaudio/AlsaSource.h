@@ -38,7 +38,8 @@ public:
 
 private:
     void describeCard(int card);
-    QString failure(const QString& what, int error) const;
+    // message names the PCM as %1 and the reason as %2.
+    QString failure(const QString& message, int error) const;
 
     QString m_pcmName;
     int m_requestedLines = 0;

@@ -23,7 +23,8 @@ public:
     struct Read {
         int frames = 0;
         bool ended = false; // a recording has no more audio
-        QString failure;    // the source is gone; it needs opening again
+        QString failure;    // the source is gone; it needs opening again, unless it ended
+                            // too (a recording cut while it played), when it is gone for good
         QString warning;    // something is wrong, but the audio goes on
     };
 

@@ -13,8 +13,9 @@ namespace lineaudio {
 
 namespace {
 
-// 20 ms of audio a read.
-constexpr int BlockFrames = SampleRate / 50;
+// 100 ms of audio a read: the worker wakes ten times a second, twice for each level event, and a
+// call waits at most that long more to be told.
+constexpr int BlockFrames = SampleRate / 10;
 // OnSignalA always carries eight levels; lines the device does not have report 0.
 constexpr int EventLevels = 8;
 // The device reports its levels five times a second, one every 200 ms of audio. Held to real
@@ -72,7 +73,7 @@ ControlStatus LineAudioControl::getParameter(const QString& name, QString& value
     else if (name == QLatin1String("serial"))
         value = m_serial;
     else
-        return ControlStatus::failure(QStringLiteral("Unknown parameter: %1").arg(name));
+        return ControlStatus::failure(QStringLiteral("Bilinmeyen parametre: %1").arg(name));
     return ControlStatus::success();
 }
 
@@ -115,6 +116,15 @@ void LineAudioControl::decodeFrom(MultiLineDecoder& decoder) {
         AudioSource::Read read = m_source->read(frames.data(), BlockFrames);
         if (!read.warning.isEmpty())
             reportWarning(read.warning);
+        // A recording cut while it played is over and gone, absent by the time that is told;
+        // played again, it would tell its calls twice.
+        if (!read.failure.isEmpty() && read.ended) {
+            decoder.flush();
+            setPresent(false);
+            reportFailure(read.failure);
+            waitForStop();
+            return;
+        }
         if (!read.failure.isEmpty()) {
             reportFailure(read.failure);
             return;
@@ -123,8 +133,7 @@ void LineAudioControl::decodeFrom(MultiLineDecoder& decoder) {
         // that keeps no time has simply nothing more to say.
         if (read.ended && m_source->pace() != AudioSource::Pace::RealTime) {
             decoder.flush();
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop; });
+            waitForStop();
             return;
         }
         if (read.ended) {
@@ -187,6 +196,11 @@ void LineAudioControl::setPresent(bool present) {
 bool LineAudioControl::waitUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     return !m_wake.wait_until(lock, deadline, [this] { return m_stop; });
+}
+
+void LineAudioControl::waitForStop() {
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_stop; });
 }
 
 bool LineAudioControl::stopping() {

@@ -50,6 +50,7 @@ private:
     void setPresent(bool present);
     // Waits until the deadline or until the control stops; false when it stops.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
+    void waitForStop();
     bool stopping();
 
     std::unique_ptr<AudioSource> m_source;

@@ -23,7 +23,9 @@ public:
     std::vector<int16_t> interleaved() const;
 
 private:
-    std::vector<std::vector<double>> m_lines;
+    // Single precision is finer than a step of the 16-bit result, and keeps a long recording (the
+    // demo's 75 s on four lines) to 9 MiB while it is composed.
+    std::vector<std::vector<float>> m_lines;
     std::mt19937 m_random;
 };
 

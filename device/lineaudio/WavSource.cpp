@@ -27,6 +27,15 @@ constexpr int HighestRate = SampleRate * 256;
 constexpr qint64 StreamingLength = 0xFFFFFFFF;
 constexpr qint64 SignedStreamingLength = 0x7FFFFFFF;
 
+// Why libsndfile cannot open a file, in the program's language; its own words, which name the
+// fault in the file, kept behind.
+QString openingReason(int error) {
+    if (error == SF_ERR_UNRECOGNISED_FORMAT)
+        return QStringLiteral("biçimi tanınmıyor, ses kaydı değil");
+    return QStringLiteral("bozuk ya da desteklenmeyen bir kayıt (%1)")
+        .arg(QString::fromUtf8(sf_error_number(error)));
+}
+
 } // namespace
 
 WavSource::WavSource(QByteArray fileName, Pace pace)
@@ -46,12 +55,8 @@ ControlStatus WavSource::open() {
     m_descriptor = std::move(opened.file);
     SF_INFO info{};
     m_file.reset(sf_open_fd(m_descriptor.get(), SFM_READ, &info, SF_FALSE));
-    if (!m_file) {
-        const int error = sf_error(nullptr);
-        return refuse(error == SF_ERR_UNRECOGNISED_FORMAT
-                          ? QStringLiteral("biçimi tanınmıyor, ses kaydı değil")
-                          : QString::fromUtf8(sf_error_number(error)));
-    }
+    if (!m_file)
+        return refuse(openingReason(sf_error(nullptr)));
     if (info.channels < 1 || info.channels > MultiLineDecoder::MaxLines)
         return refuse(
             QStringLiteral("%1 kanalı var; her hat bir kanal, 1 ile %2 hat olabilir")
@@ -85,6 +90,7 @@ void WavSource::close() {
     m_resampler.reset();
 
     m_inputEnded = false;
+    m_cutWhilePlaying = false;
     m_input.clear();
     m_output.clear();
 }
@@ -118,6 +124,8 @@ AudioSource::Read WavSource::read(int16_t* frames, int maxFrames) {
     m_output.erase(m_output.begin(), m_output.begin() + ptrdiff_t(taken));
     result.frames = int(taken / m_lines);
     result.ended = result.frames == 0;
+    if (result.ended && m_cutWhilePlaying)
+        result.failure = QStringLiteral("Kayıt %1 çalınırken kesildi").arg(m_path);
     return result;
 }
 
@@ -130,14 +138,13 @@ bool WavSource::fill(int wantedFrames, Read& result) {
             const sf_count_t got = sf_readf_float(m_file.get(), m_input.data() + had, InputBlock);
             m_input.resize(had + size_t(std::max<sf_count_t>(got, 0)) * m_lines);
             if (sf_error(m_file.get()) != SF_ERR_NO_ERROR) {
-                result.failure = QStringLiteral("Kayıt %1 okunamıyor: %2")
+                result.failure = QStringLiteral("Kayıt %1 okunamıyor: okuma hatası (%2)")
                                      .arg(m_path, QString::fromUtf8(sf_strerror(m_file.get())));
                 return false;
             }
             if (got <= 0) {
                 m_inputEnded = true;
-                if (shrankSinceOpened())
-                    result.warning = QStringLiteral("Kayıt %1 yarıda kesilmiş").arg(m_path);
+                m_cutWhilePlaying = shrankSinceOpened();
             }
             checkInputSamples(had, result);
         }

@@ -53,6 +53,8 @@ private:
     double m_ratio = 1;
     bool m_inputEnded = false;
     bool m_truncationReported = false;
+    // The file got shorter while it played: the recording is over once what was read is out.
+    bool m_cutWhilePlaying = false;
     // The file's size when it was opened.
     qint64 m_size = 0;
     std::vector<float> m_input;

@@ -90,7 +90,7 @@ ControlStatus ModemControl::getParameter(const QString& name, QString& value) {
     } else if (name == QLatin1String("serial")) {
         value = present ? serialLocked() : QString();
     } else {
-        return ControlStatus::failure(QStringLiteral("Unknown parameter: %1").arg(name));
+        return ControlStatus::failure(QStringLiteral("Bilinmeyen parametre: %1").arg(name));
     }
     return ControlStatus::success();
 }
@@ -169,7 +169,8 @@ QString ModemControl::monitor(int line, ModemPort& port) {
             setLevel(line, 0);
         }
         if (now >= probeAnswerDue)
-            return QStringLiteral("The modem on %1 stopped answering").arg(port.address().path);
+            return QStringLiteral("%1 üzerindeki modem yanıt vermeyi bıraktı")
+                .arg(port.address().path);
         if (probeAnswerDue == Never &&
             now >= lastHeard + milliseconds(m_timings.probeAfterQuietMs)) {
             if (!port.send("AT"))

@@ -31,13 +31,13 @@ ControlStatus ModemPort::open() {
     // QSerialPort takes the port exclusively (TIOCEXCL and a lock file).
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QString reason = m_port->error() == QSerialPort::DeviceNotFoundError
-                                   ? QStringLiteral("no such port")
+                                   ? QStringLiteral("böyle bir bağlantı noktası yok")
                                : m_port->error() == QSerialPort::PermissionError
-                                   ? QStringLiteral("in use by another program, or not permitted")
+                                   ? QStringLiteral("başka bir program kullanıyor ya da izin yok")
                                    : m_port->errorString();
         m_port.reset();
         return ControlStatus::failure(
-            QStringLiteral("Cannot open the modem port %1: %2").arg(m_address.path, reason));
+            QStringLiteral("Modem bağlantı noktası %1 açılamıyor: %2").arg(m_address.path, reason));
     }
     if (!m_port->setBaudRate(m_address.baud) || !m_port->setDataBits(QSerialPort::Data8) ||
         !m_port->setParity(QSerialPort::NoParity) || !m_port->setStopBits(QSerialPort::OneStop) ||
@@ -45,10 +45,8 @@ ControlStatus ModemPort::open() {
         const QString reason = m_port->errorString();
         close();
         return ControlStatus::failure(
-            QStringLiteral("Cannot set the modem port %1 to %2 baud 8N1: %3")
-                .arg(m_address.path)
-                .arg(m_address.baud)
-                .arg(reason));
+            QStringLiteral("Modem bağlantı noktası %1, %2 baud 8N1 olarak ayarlanamıyor: %3")
+                .arg(m_address.path, QString::number(m_address.baud), reason));
     }
     m_failure.clear();
     return ControlStatus::success();
@@ -64,7 +62,7 @@ bool ModemPort::send(const QByteArray& command) {
     if (!m_port)
         return false;
     if (hungUp()) {
-        m_failure = QStringLiteral("The modem on %1 is gone").arg(m_address.path);
+        m_failure = QStringLiteral("%1 üzerindeki modem artık yok").arg(m_address.path);
         return false;
     }
     if (m_port->write(command + '\r') < 0 || !m_port->waitForBytesWritten(WriteTimeoutMs)) {
@@ -100,7 +98,7 @@ ModemPort::Read ModemPort::readLine(int timeoutMs) {
         // A port whose device went away (a modem unplugged) does not always say so: it may
         // only stop delivering, or fail with a stale reason.
         if (hungUp()) {
-            m_failure = QStringLiteral("The modem on %1 is gone").arg(m_address.path);
+            m_failure = QStringLiteral("%1 üzerindeki modem artık yok").arg(m_address.path);
             read.outcome = Read::Outcome::Failed;
             return read;
         }
@@ -157,7 +155,7 @@ bool ModemPort::hungUp() {
 }
 
 void ModemPort::fail(const QString& reason) {
-    m_failure = QStringLiteral("The modem on %1 failed: %2").arg(m_address.path, reason);
+    m_failure = QStringLiteral("%1 üzerindeki modemde hata: %2").arg(m_address.path, reason);
 }
 
 QString ModemPort::usbProduct() const {

@@ -15,11 +15,11 @@ PortAddress readAddress(const QString& text) {
         bool ok = false;
         address.baud = text.mid(at + 1).toInt(&ok);
         if (!ok || address.baud <= 0)
-            throw EControlError(
-                QStringLiteral("A modem's speed is a number of baud: %1").arg(text));
+            throw EControlError(QStringLiteral("Modem hızı bir baud sayısı olmalı: %1").arg(text));
     }
     if (address.path.isEmpty())
-        throw EControlError(QStringLiteral("A modem needs its port: modem:PORT[,PORT...]"));
+        throw EControlError(
+            QStringLiteral("Modem cihazı bir bağlantı noktası ister: modem:PORT[,PORT…]"));
     return address;
 }
 
@@ -30,10 +30,9 @@ std::unique_ptr<CallerIdControl> makeModemControl(const QString& argument) {
     for (const QString& port : argument.split(u','))
         ports << readAddress(port.trimmed());
     if (ports.size() > ModemControl::MaxLines)
-        throw EControlError(QStringLiteral("A modem device has 1 to %1 lines, one modem each: "
-                                           "modem:%2")
-                                .arg(ModemControl::MaxLines)
-                                .arg(argument));
+        throw EControlError(
+            QStringLiteral("Modem cihazı 1 ile %1 hat alır, her hatta bir modem: modem:%2")
+                .arg(QString::number(ModemControl::MaxLines), argument));
     return std::make_unique<ModemControl>(ports);
 }
 

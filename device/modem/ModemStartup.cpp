@@ -86,7 +86,7 @@ QString describe(const QByteArray& command, const Answer& answer) {
         break;
     case Answer::Result::NoAnswer:
     case Answer::Result::PortFailed:
-        said = answer.lines.isEmpty() ? QStringLiteral("no answer") : QString();
+        said = answer.lines.isEmpty() ? QStringLiteral("yanıt yok") : QString();
         break;
     }
     QStringList parts;
@@ -98,10 +98,10 @@ QString describe(const QByteArray& command, const Answer& answer) {
 }
 
 StartupResult failed(const ModemPort& port, const QString& what) {
-    return {
-        ControlStatus::failure(QStringLiteral("The modem on %1 %2").arg(port.address().path, what)),
-        {},
-        {}};
+    return {ControlStatus::failure(
+                QStringLiteral("%1 üzerindeki modem %2").arg(port.address().path, what)),
+            {},
+            {}};
 }
 
 // The modem's own name: V.250's model identification, else the product information of ATI3.
@@ -128,14 +128,14 @@ const QList<QByteArray>& callerIdCommands() {
 }
 
 StartupResult startModem(ModemPort& port, const std::function<bool()>& stopping) {
-    const QString closing = QStringLiteral("was not started: the program is closing");
+    const QString closing = QStringLiteral("başlatılmadı: program kapanıyor");
     const Answer reset = ask(port, "ATZ", ResetTimeoutMs, stopping);
     if (reset.result == Answer::Result::PortFailed)
         return {ControlStatus::failure(port.failure()), {}, {}};
     if (stopping())
         return failed(port, closing);
     if (reset.result == Answer::Result::NoAnswer && reset.lines.isEmpty())
-        return failed(port, QStringLiteral("does not answer (ATZ)"));
+        return failed(port, QStringLiteral("yanıt vermiyor (ATZ)"));
     const Answer echoOff = ask(port, "ATE0V1", CommandTimeoutMs, stopping);
     if (echoOff.result == Answer::Result::PortFailed)
         return {ControlStatus::failure(port.failure()), {}, {}};
@@ -151,7 +151,7 @@ StartupResult startModem(ModemPort& port, const std::function<bool()>& stopping)
             return {ControlStatus::success(), askModel(port, stopping), command};
         answers << describe(command, answer);
     }
-    return failed(port, QStringLiteral("accepts no command that switches caller ID on (%1)")
+    return failed(port, QStringLiteral("arayan kimliğini açan hiçbir komutu kabul etmiyor (%1)")
                             .arg(answers.join(QStringLiteral("; "))));
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installing the build puts the program with callerid-devices and callerid-history, its desktop
-# entry, its icons in the hicolor theme and its AppStream metadata in place, and the entry and the
-# metadata pass their validators.
+# Installing the build puts the programs (callerid-test, callerid-decode, callerid-devices,
+# callerid-history) with a manual page each, the copyright file, the desktop entry, the icons in
+# the hicolor theme and the AppStream metadata in place, and the entry and the metadata pass
+# their validators.
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
@@ -13,6 +14,23 @@ cmake --install "$(dirname "$program")" --prefix "$prefix" >/dev/null || fail "c
 # The command that chooses the device the menu entry's program then starts with.
 [ -x "$prefix/bin/callerid-devices" ] || fail "no bin/callerid-devices beside the program"
 [ -x "$prefix/bin/callerid-history" ] || fail "no bin/callerid-history beside it"
+
+# A manual page for every installed command, and each one renders without a warning.
+for command in "$prefix"/bin/*; do
+    name=$(basename "$command")
+    page=$prefix/share/man/man1/$name.1
+    [ -f "$page" ] || fail "no manual page for $name"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "the manual page of $name has warnings: $warnings"
+    grep -q "^$name " <(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | sed -n '/^NAME/,/^$/p' | sed 's/^ *//') ||
+        fail "the manual page of $name does not name it"
+done
+
+copyright=$prefix/share/doc/callerid-test/copyright
+[ -f "$copyright" ] || fail "no share/doc/callerid-test/copyright"
+grep -qx 'License: GPL-3.0-or-later' "$copyright" || fail "the copyright file names no GPL-3.0-or-later licence"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$here/../../LICENSE" && grep -q 'Version 3' "$here/../../LICENSE" ||
+    fail "LICENSE is not the GPL version 3"
 
 entry=$prefix/share/applications/callerid-test.desktop
 [ -f "$entry" ] || fail "no share/applications/callerid-test.desktop"
@@ -33,5 +51,11 @@ id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "${metainfo[0]}")
 [ "$(basename "${metainfo[0]}")" = "$id.metainfo.xml" ] || fail "the metadata file is not named after its id '$id'"
 grep -qF '<launchable type="desktop-id">callerid-test.desktop</launchable>' "${metainfo[0]}" \
     || fail "the metadata does not launch callerid-test.desktop"
+for element in '<project_license>GPL-3.0-or-later</project_license>' '<url type="homepage">' '<screenshot type="default">'; do
+    grep -qF "$element" "${metainfo[0]}" || fail "the metadata lacks $element"
+done
+# The screenshot that the metadata names is the one kept with the sources.
+shot=$(sed -n 's:.*<image>.*/\([^/]*\)</image>.*:\1:p' "${metainfo[0]}")
+[ -f "$here/../../resources/screenshots/$shot" ] || fail "no resources/screenshots/$shot for the metadata's screenshot"
 appstreamcli validate --no-net "${metainfo[0]}" || fail "the AppStream metadata does not validate"
 echo "installed tree complete"

@@ -45,9 +45,26 @@ cx=$((x + w / 2)); cy=$((y + h / 2))
 [ $((cx > 640 ? cx - 640 : 640 - cx)) -le 20 ] || fail "window not centred horizontally (centre x $cx)"
 [ $((cy > 512 ? cy - 512 : 512 - cy)) -le 30 ] || fail "window not centred vertically (centre y $cy)"
 
+# The taskbar entry shows the application's title; the title bar keeps the caption.
+for property in _NET_WM_ICON_NAME WM_ICON_NAME; do
+    xprop -id "$win" "$property" | grep -q '"Caller ID Test"' || fail "$property is not 'Caller ID Test': $(xprop -id "$win" "$property")"
+done
+
+# Resized past its size hints, as a tiling window manager does, the window takes its size back.
+read -r cw ch < <(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+xdotool windowsize "$win" 900 700
+wait_for 50 sh -c "xwininfo -id $win | grep -q 'Width: $cw\$' && xwininfo -id $win | grep -q 'Height: $ch\$'" ||
+    fail "the window kept the size it was given: $(xwininfo -id "$win" | grep -E 'Width|Height' | tr -s ' \n' ' ')"
+
 # Closing the main window ends the program with exit code 0, with the guide open beside it.
 xdotool mousemove --window "$win" 40 10 click 1
 wait_for 50 xdotool search --onlyvisible --name '^Cihaz Bağlantısı$' || fail "the menu did not open the connection guide"
 import -window root "$shots/mainwindow-guide.png"
 close_main_window
+
+# Without a display the program says what is missing and exits with 1, not with Qt's abort.
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$shots/nodisplay.log" 2>&1 || rc=$?
+[ "$rc" -eq 1 ] || fail "without a display: exit code $rc, not 1"
+grep -q 'DISPLAY is not set' "$shots/nodisplay.log" || fail "without a display: no message naming DISPLAY: $(cat "$shots/nodisplay.log")"
 echo "PASS: main window centred at $x,$y ${w}x$h with its start state, tray icon docked, exit 0; screenshot $shots/mainwindow.png"

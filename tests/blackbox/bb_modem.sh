@@ -29,16 +29,6 @@ printf 'pcm.!default { type file slave.pcm { type null } file "%s" format "wav" 
 ALSA_CONFIG_PATH=$SESSION_DIR/alsa.conf CALLERID_DEVICE="modem:$port" "$program" >"$shots/modem.log" 2>&1 &
 APP_PID=$!
 
-# stage NAME FACT=TEXT...: waits (at most 15 s) until the window shows every fact, then
-# photographs it.
-stage() {
-    local name=$1
-    shift
-    echo "stage $name"
-    screen_state wait --timeout 15 "$@" || fail "stage $name: the window did not show what it should (above)"
-    import -window root "$shots/modem-$name.png"
-}
-
 stage started \
     status='Cihaz bağlı' \
     model='Cihaz modeli: CX93010 USB Voice Modem'

@@ -31,16 +31,6 @@ SCRIPT
 CALLERID_DEVICE="script:$script" "$program" >"$shots/session.log" 2>&1 &
 APP_PID=$!
 
-# stage NAME FACT=TEXT...: waits (at most 15 s) until the window shows every fact, then
-# photographs it.
-stage() {
-    local name=$1
-    shift
-    echo "stage $name"
-    screen_state wait --timeout 15 "$@" || fail "stage $name: the window did not show what it should (above)"
-    import -window root "$shots/session-$name.png"
-}
-
 start_text=$'Cihaz ile ilgili başka program çalışıyorsa lütfen sonlandırınız.\nAynı anda, 1 uygulama cihazla bağlantı kurabilir.\n\n'
 default_text=$'Cihaz ile ilgili başka program çalışıyorsa lütfen sonlandırınız.\nAynı anda, 1 uygulama cihaza  bağlantı sağlayabilir.\n'
 

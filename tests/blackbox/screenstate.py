@@ -117,9 +117,9 @@ def showing(node):
 
 
 def balloon_text(app):
-    # The tray balloon is a window of its own holding the icon, then the title and the body
-    # labels; the main window holds no label of its own outside its client panel.
-    for frame in with_role(children(app), Atspi.Role.FRAME):
+    # The tray balloon is a notification of its own holding the icon, then the title and the
+    # body labels.
+    for frame in with_role(children(app), Atspi.Role.NOTIFICATION):
         labels = with_role(children(frame), Atspi.Role.LABEL)
         if len(labels) == 2 and showing(frame):
             return CELL_SEPARATOR.join(shown_text(label) for label in labels)
@@ -164,6 +164,10 @@ def grid_facts(table):
         raise NotYet("grid columns not laid out yet")
     order = sorted(range(column_count), key=lambda c: left_edges[c])
     facts = {"columns": CELL_SEPARATOR.join(headers[c].get_name() for c in order)}
+    # A screen reader takes the columns in the table's order: it must be the order shown.
+    if order != list(range(column_count)):
+        facts["columns"] = "in another order than shown: " + CELL_SEPARATOR.join(
+            header.get_name() for header in headers)
     row_count = Atspi.Table.get_n_rows(table)
     facts["rows"] = str(row_count)
     for row in range(row_count):

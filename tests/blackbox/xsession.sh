@@ -120,6 +120,17 @@ screen_state() {
     "$SYSTEM_PYTHON" "$BLACKBOX_DIR/screenstate.py" --pid "$APP_PID" "$@"
 }
 
+# stage NAME FACT=TEXT...: waits (at most 15 s) until the window shows every fact, then
+# photographs it as $shots/CHECK-NAME.png, CHECK being the script's name without bb_.
+stage() {
+    local name=$1 check
+    shift
+    check=$(basename "$0" .sh)
+    echo "stage $name"
+    screen_state wait --timeout 15 "$@" || fail "stage $name: the window did not show what it should (above)"
+    import -window root "$shots/${check#bb_}-$name.png"
+}
+
 # wait_for TENTHS COMMAND...: polls an outside process's state, at most TENTHS tenths of a second.
 wait_for() {
     local tries=$1

@@ -26,15 +26,16 @@ int use(const QString& value, QTextStream& out, QTextStream& err) {
         return 1;
     }
     if (!status.ok) {
-        err << "Cannot use " << value << ": " << status.description << '\n';
+        err << QStringLiteral("%1 kullanılamıyor: %2\n").arg(value, status.failureText());
         return 1;
     }
     QString reason;
     if (!devicesettings::storeDevice(value, reason)) {
-        err << "Cannot write " << devicesettings::filePath() << ": " << reason << '\n';
+        err << QStringLiteral("%1 yazılamıyor: %2\n").arg(devicesettings::filePath(), reason);
         return 1;
     }
-    out << "device=" << value << " written to " << devicesettings::filePath() << '\n';
+    out << QStringLiteral("device=%1, %2 dosyasına yazıldı\n")
+               .arg(value, devicesettings::filePath());
     return 0;
 }
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
         return list(out);
     if (arguments.size() == 2 && arguments[0] == QLatin1String("--use"))
         return use(arguments[1], out, err);
-    err << "usage: callerid-devices            lists the devices, VALUE<tab>description\n"
-           "       callerid-devices --use VALUE  makes VALUE the program's device\n";
+    err << "Kullanım: callerid-devices            cihazları listeler, DEĞER<sekme>açıklama\n"
+           "          callerid-devices --use DEĞER  DEĞER'i programın cihazı yapar\n";
     return 2;
 }

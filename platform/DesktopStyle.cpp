@@ -1,0 +1,60 @@
+#include "platform/DesktopStyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <qdrawutil.h>
+
+DesktopStyle::DesktopStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+int DesktopStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const {
+    if (hint == SH_MenuBar_AltKeyNavigation)
+        return true;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void DesktopStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const {
+    if (element == PE_FrameGroupBox) {
+        QRect frame = option->rect;
+        frame.setTop(option->fontMetrics.height() / 2);
+        qDrawShadeRect(painter, frame, option->palette, true, 1, 0);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element == PE_Frame && (option->state & State_HasFocus)) {
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+}
+
+void DesktopStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                      QPainter* painter, const QWidget* widget) const {
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control != CC_GroupBox || !box || box->text.isEmpty()) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // The frame is left out behind the caption, so the line does not run through its text.
+    const QRect label = subControlRect(CC_GroupBox, option, SC_GroupBoxLabel, widget);
+    painter->save();
+    painter->setClipRegion(QRegion(box->rect).subtracted(label.adjusted(-2, 0, 2, 0)));
+    QStyleOptionGroupBox frameOnly = *box;
+    frameOnly.subControls &= ~SC_GroupBoxLabel;
+    QProxyStyle::drawComplexControl(control, &frameOnly, painter, widget);
+    painter->restore();
+    QStyleOptionGroupBox labelOnly = *box;
+    labelOnly.subControls = SC_GroupBoxLabel;
+    QProxyStyle::drawComplexControl(control, &labelOnly, painter, widget);
+}
+
+void DesktopStyle::install() {
+    if (!qobject_cast<DesktopStyle*>(QApplication::style()))
+        QApplication::setStyle(new DesktopStyle);
+}

@@ -63,11 +63,14 @@ void BitClock::setRate(float bitsPerSample) {
 void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
     Correlation& weighed = m_ring[size_t(position) % m_ring.size()];
     weighed = correlation;
-    weighed.space *= m_balance.spaceGain();
-    const float markEnergy = std::norm(weighed.mark);
-    const float spaceEnergy = std::norm(weighed.space);
-    weighed.difference = markEnergy - spaceEnergy;
-    weighed.energy = markEnergy + spaceEnergy;
+    // On a line that carries both tones alike the correlator's own sums stand as they are.
+    if (const float gain = m_balance.spaceGain(); gain != 1) {
+        weighed.space *= gain;
+        const float markEnergy = std::norm(weighed.mark);
+        const float spaceEnergy = std::norm(weighed.space);
+        weighed.difference = markEnergy - spaceEnergy;
+        weighed.energy = markEnergy + spaceEnergy;
+    }
     const float difference = weighed.difference;
     m_clear = clear;
     if (clear)

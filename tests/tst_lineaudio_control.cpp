@@ -10,7 +10,7 @@
 #include "device/lineaudio/WavSource.h"
 #include "fixtures/ControlProbe.h"
 #include "fixtures/LineAudioFixtures.h"
-#include "fixtures/SpecialFiles.h"
+#include "fixtures/RefusedFiles.h"
 #include "platform/Exceptions.h"
 
 #include <QFile>
@@ -256,7 +256,7 @@ private slots:
 
     // Refused at once, so that StartMonitoring returns: opening a FIFO would wait for a writer,
     // and a device or a directory is no recording.
-    void notARegularFile_data() { specialfiles::addRows(m_dir.path()); }
+    void notARegularFile_data() { refusedfiles::addRows(m_dir.path()); }
     void notARegularFile() {
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);

@@ -1,7 +1,7 @@
 #include "device/ScriptParser.h"
 #include "platform/Exceptions.h"
 
-#include "fixtures/SpecialFiles.h"
+#include "fixtures/RefusedFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -143,7 +143,7 @@ private slots:
     }
 
     // Each is refused at once: reading one would wait for a writer, or never end.
-    void notARegularFile_data() { specialfiles::addRows(m_dir.path()); }
+    void notARegularFile_data() { refusedfiles::addRows(m_dir.path()); }
     void notARegularFile() {
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);

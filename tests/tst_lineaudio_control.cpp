@@ -151,6 +151,23 @@ class LineAudioControlTest : public QObject {
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
+    // Writes bytes over a recording's header where it stands, as another program would.
+    static void overwrite(const QString& file, qint64 offset, QByteArrayView bytes) {
+        QFile wav(file);
+        QVERIFY(wav.open(QIODevice::ReadWrite));
+        QVERIFY(wav.seek(offset));
+        QCOMPARE(wav.write(bytes.data(), bytes.size()), bytes.size());
+    }
+
+    // The control plays both calls of the recording and tells nothing of it.
+    static void playsBothCallsUntold(const QString& file) {
+        auto monitored = monitor(file);
+        QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
+        QString model;
+        const ControlStatus status = monitored->control->getParameter("devicemodel", model);
+        QVERIFY2(status.ok, qPrintable(status.description));
+    }
+
 private slots:
     void decodesARecording_data() {
         QTest::addColumn<int>("format");
@@ -304,20 +321,11 @@ private slots:
         QFETCH(quint32, length);
         const QString file = path(QStringLiteral("streaming.wav"));
         QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-        QFile wav(file);
-        QVERIFY(wav.open(QIODevice::ReadWrite));
         const char bytes[] = {char(length), char(length >> 8), char(length >> 16),
                               char(length >> 24)};
-        for (const qint64 offset : {4, 40}) { // the RIFF and the data chunk's lengths
-            QVERIFY(wav.seek(offset));
-            QCOMPARE(wav.write(bytes, 4), 4);
-        }
-        wav.close();
-        auto monitored = monitor(file);
-        QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
-        QString model;
-        const ControlStatus status = monitored->control->getParameter("devicemodel", model);
-        QVERIFY2(status.ok, qPrintable(status.description));
+        for (const qint64 offset : {4, 40}) // the RIFF and the data chunk's lengths
+            overwrite(file, offset, QByteArrayView(bytes, 4));
+        playsBothCallsUntold(file);
     }
 
     // A recording that another program cuts while it plays ends early: it plays to where the
@@ -467,18 +475,9 @@ private slots:
     void anOddByteRateIsNoCutShortRecording() {
         const QString file = path(QStringLiteral("byterate.wav"));
         QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-        QFile wav(file);
-        QVERIFY(wav.open(QIODevice::ReadWrite));
-        QVERIFY(wav.seek(28));                           // the fmt chunk's bytes a second
         const char oddRate[] = {char(0x81), 0x3e, 0, 0}; // 16001
-        QCOMPARE(wav.write(oddRate, 4), 4);
-        wav.close();
-
-        auto monitored = monitor(file);
-        QTRY_COMPARE(monitored->sink.calls.size(), size_t(2));
-        QString model;
-        const ControlStatus status = monitored->control->getParameter("devicemodel", model);
-        QVERIFY2(status.ok, qPrintable(status.description));
+        overwrite(file, 28, QByteArrayView(oddRate, 4)); // the fmt chunk's bytes a second
+        playsBothCallsUntold(file);
     }
 
     void replacesInvalidSamples() {

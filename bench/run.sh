@@ -1,29 +1,34 @@
 #!/usr/bin/env bash
 # Builds the program and the benchmark programs (Release, into build-bench/ or $BENCH_BUILD_DIR)
-# and prints a markdown table of whole-process figures:
-#   - start-up to the first shown main window, against a minimal Qt window (hyperfine);
-#   - peak resident memory of one start-up (/usr/bin/time -v);
-#   - idle CPU and resident memory with the demo device over BENCH_IDLE_SECONDS (default 60),
-#     sampled from /proc, against the minimal window left open;
-#   - the call log handler's throughput with the tone and the balloon silent (hyperfine, runs of
-#     BENCH_CALLS calls against runs of none);
-#   - the line-audio decoder against its peers: bench/decoder.sh, run on this build, prints its own
-#     markdown table;
-#   - callerid-history listing a million calls: bench/history.sh, run on this build, prints its own
-#     markdown table.
-# BENCH_RUNS (default 20) sets hyperfine's runs per command; its figures are medians, which a busy
-# machine disturbs least.
+# and prints the speed table: each figure measured now, beside its goal.
+#   - start-up to the first painted frame of the main window (demo device), against a Qt window
+#     with a menu bar, text, a status bar and a tray icon, and against a bare Qt window: rounds of
+#     the three started one after another, the ratio being the median of the rounds' ratios;
+#   - resident memory at that frame, against the window with the menu bar;
+#   - the line decoder's speed (bench/decoder.sh --speed);
+#   - the live demo's CPU, as % of one core, over BENCH_IDLE_SECONDS (default 60) from /proc.
+# Then, unless the argument --speed-table-only is given, the call log handler's throughput, the
+# decoder against its peers (bench/decoder.sh) and the call history's listing (bench/history.sh),
+# each its own table.
+#
+# BENCH_RUNS (default 20) sets the rounds (and hyperfine's runs). BENCH_BASELINE=DIR, a build
+# directory of another checkout built the same way, adds its program to every round and to the
+# demo's CPU, as a column "baseline": a change measured before and after in one run, under the
+# same load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}
+baseline=${BENCH_BASELINE:-}
 idle_seconds=${BENCH_IDLE_SECONDS:-60}
 runs=${BENCH_RUNS:-20}
 calls=${BENCH_CALLS:-100000}
+speed_table_only=false
+[ "${1:-}" = --speed-table-only ] && speed_table_only=true
 
 # The measuring tools are needed here only, not by the build or the tests.
 install_bench_tools() {
     local missing=() pkg
-    for pkg in time hyperfine; do
+    for pkg in hyperfine; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -37,49 +42,88 @@ install_bench_tools() {
 "$root/tools/install-packages.sh" >&2
 install_bench_tools
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALLERID_BENCH=ON >/dev/null
-cmake --build "$build" --parallel --target callerid-test \
+cmake --build "$build" --parallel 6 --target callerid-test \
     callerid-decode make-test-recording bench-adsi callerid-history bench-minimal-window \
-    bench-startup bench-handler bench-history-fill >&2
+    bench-comparison-window bench-startup bench-handler bench-history-fill >&2
+if [ -n "$baseline" ]; then
+    for file in callerid-test bench/bench-startup; do
+        [ -x "$baseline/$file" ] || { echo "BENCH_BASELINE: no $baseline/$file" >&2; exit 1; }
+    done
+fi
 
-program=$build/callerid-test
-minimal=$build/bench/bench-minimal-window
-startup=$build/bench/bench-startup
-handler=$build/bench/bench-handler
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-# The demo's calls go to a history of the benchmark's own, not the user's.
-export XDG_DATA_HOME=$work/data
-
-# A private X display with icewm, as the black-box checks use; stopped on exit.
+# The demo device, for the program; the yardsticks take no device.
+export CALLERID_DEVICE=demo
+# A private X display with icewm, as the black-box checks use, and a data folder of its own for
+# the demo's calls; stopped on exit.
 source "$root/tests/blackbox/xsession.sh"
 start_xsession
-minimal_pid=
-trap 'stop_xsession; [ -n "$minimal_pid" ] && kill "$minimal_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_xsession; rm -rf "$work"' EXIT
+# The black-box checks switch Qt's accessibility on for their reader; a desktop without a screen
+# reader has it off, and so is every program measured here.
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 
-# hyperfine CSV: command,mean,stddev,median,user,system,min,max (seconds).
-csv_field() { awk -F, -v row="$2" -v col="$3" 'NR == row + 1 { print $col }' "$1"; }
-ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "–" }'; }
+# The commands of a round, by name; each ends at its first painted frame (bench/FirstPaintExit.h).
+names=(program comparison bare)
+declare -A command=(
+    [program]=$build/bench/bench-startup
+    [comparison]=$build/bench/bench-comparison-window
+    [bare]=$build/bench/bench-minimal-window
+)
+if [ -n "$baseline" ]; then
+    names+=(baseline)
+    command[baseline]=$baseline/bench/bench-startup
+fi
 
-echo "Start-up ($runs runs each) ..." >&2
-hyperfine --style none --warmup 3 --runs "$runs" --export-csv "$work/startup.csv" \
-    --command-name program "env CALLERID_DEVICE=demo $startup" \
-    --command-name minimal "$minimal" >&2
-startup_median=$(csv_field "$work/startup.csv" 1 4)
-startup_min=$(csv_field "$work/startup.csv" 1 7)
-minimal_median=$(csv_field "$work/startup.csv" 2 4)
-minimal_min=$(csv_field "$work/startup.csv" 2 7)
-
-# Peak resident set of one run, in MiB, from GNU time's report.
-peak_rss() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident set size/ { printf "%.1f", $6 / 1024 }'
+# start_once NAME: one start-up; appends "seconds rss_kib" to $work/NAME.runs. The clock is the
+# shell's own, read without a process of its own, around the same timeout wrapper for every command.
+start_once() {
+    local name=$1 before after rss
+    before=$EPOCHREALTIME
+    timeout 30 "${command[$name]}" >/dev/null 2>"$work/$name.err" || true
+    after=$EPOCHREALTIME
+    rss=$(awk '/^first-paint-rss-kib:/ { print $2 }' "$work/$name.err")
+    [ -n "$rss" ] || { echo "$name did not reach its first painted frame:" >&2; cat "$work/$name.err" >&2; exit 1; }
+    echo "$(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.6f", b - a }') $rss" >>"$work/$name.runs"
 }
-startup_rss=$(peak_rss env CALLERID_DEVICE=demo "$startup")
-minimal_rss=$(peak_rss "$minimal")
 
-# idle_sample PID SECONDS: CPU as % of one core over the interval, mean and peak resident MiB.
-idle_sample() {
+# Rounds: every command once a round, the order turned each round, so that a moment's load falls
+# on all of them; three rounds first to warm the caches, not counted.
+echo "Start-up: $runs rounds of ${names[*]} ..." >&2
+for round in $(seq -3 "$runs"); do
+    for i in "${!names[@]}"; do
+        start_once "${names[$(((i + round + 3) % ${#names[@]}))]}"
+    done
+    if [ "$round" -eq 0 ]; then
+        for name in "${names[@]}"; do rm "$work/$name.runs"; done
+    fi
+done
+
+# median FILE COLUMN
+median() { cut -d' ' -f"$2" "$1" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# round_ratio NAME OTHER COLUMN: the median, over the rounds, of NAME's figure over OTHER's.
+round_ratio() {
+    paste -d' ' <(cut -d' ' -f"$3" "$work/$1.runs") <(cut -d' ' -f"$3" "$work/$2.runs") |
+        awk '{ print $1 / $2 }' >"$work/ratio"
+    median "$work/ratio" 1
+}
+ms() { awk -v s="$1" 'BEGIN { printf "%.0f ms", s * 1000 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+times() { awk -v r="$1" 'BEGIN { printf "%.2f×", r }'; }
+
+# The figures of one program (program or baseline) against the yardsticks.
+startup_figures() {
+    local name=$1
+    start_comparison[$name]="$(times "$(round_ratio "$name" comparison 1)") ($(ms "$(median "$work/$name.runs" 1)") against $(ms "$(median "$work/comparison.runs" 1)"))"
+    start_bare[$name]="$(times "$(round_ratio "$name" bare 1)") ($(ms "$(median "$work/$name.runs" 1)") against $(ms "$(median "$work/bare.runs" 1)"))"
+    memory_comparison[$name]="$(times "$(round_ratio "$name" comparison 2)") ($(mib "$(median "$work/$name.runs" 2)") against $(mib "$(median "$work/comparison.runs" 2)"))"
+}
+declare -A start_comparison start_bare memory_comparison
+startup_figures program
+[ -n "$baseline" ] && startup_figures baseline
+
+# cpu_sample PID SECONDS: CPU as % of one core over the interval, and the mean resident MiB.
+cpu_sample() {
     local pid=$1 seconds=$2 hz start end rss_sum=0 rss i
     hz=$(getconf CLK_TCK)
     start=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
@@ -90,51 +134,85 @@ idle_sample() {
     done
     end=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
     awk -v t=$((end - start)) -v hz="$hz" -v s="$seconds" -v sum="$rss_sum" \
-        -v hwm="$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")" \
-        'BEGIN { printf "%.2f %.1f %.1f\n", 100 * t / hz / s, sum / s / 1024, hwm / 1024 }'
+        'BEGIN { printf "%.2f %.1f\n", 100 * t / hz / s, sum / s / 1024 }'
 }
 
-echo "Idle over ${idle_seconds} s (the program with the demo device beside the minimal window) ..." >&2
-CALLERID_DEVICE=demo "$program" >"$work/program.log" 2>&1 &
-APP_PID=$!
-"$minimal" --stay >"$work/minimal.log" 2>&1 &
-minimal_pid=$!
-wait_for 100 xdotool search --name '^Cihaz Test$' || { echo "the program's window did not appear" >&2; exit 1; }
-wait_for 100 xdotool search --name '^Minimal window$' || { echo "the minimal window did not appear" >&2; exit 1; }
-sleep 2 # past the start-up, into the steady state
-idle_sample "$minimal_pid" "$idle_seconds" >"$work/minimal.idle" &
-sampler=$!
-read -r program_cpu program_rss program_hwm < <(idle_sample "$APP_PID" "$idle_seconds")
-wait "$sampler"
-read -r minimal_cpu minimal_rss_idle minimal_hwm <"$work/minimal.idle"
-kill "$APP_PID" "$minimal_pid"
-wait "$APP_PID" "$minimal_pid" 2>/dev/null || true
-APP_PID=
-minimal_pid=
+# The real program with the demo device (and the baseline's beside it), each in a window of its
+# own, sampled side by side after 2 s of settling.
+echo "The live demo over ${idle_seconds} s ..." >&2
+demo_names=(program)
+declare -A demo_pid demo_cpu demo_rss
+"$build/callerid-test" >"$work/program.log" 2>&1 &
+demo_pid[program]=$!
+if [ -n "$baseline" ]; then
+    demo_names+=(baseline)
+    XDG_DATA_HOME=$work/baseline-data "$baseline/callerid-test" >"$work/baseline.log" 2>&1 &
+    demo_pid[baseline]=$!
+fi
+trap 'for pid in "${demo_pid[@]}"; do stop_process "$pid"; done; stop_xsession; rm -rf "$work"' EXIT
+wait_for 100 sh -c "[ \$(xdotool search --name '^Cihaz Test\$' | wc -l) -ge ${#demo_names[@]} ]" ||
+    { echo "the program's window did not appear" >&2; exit 1; }
+sleep 2
+samplers=()
+for name in "${demo_names[@]}"; do
+    cpu_sample "${demo_pid[$name]}" "$idle_seconds" >"$work/$name.cpu" &
+    samplers+=($!)
+done
+wait "${samplers[@]}"
+for name in "${demo_names[@]}"; do
+    read -r cpu rss <"$work/$name.cpu"
+    demo_cpu[$name]="$cpu % of a core"
+    demo_rss[$name]="$rss MiB"
+    stop_process "${demo_pid[$name]}"
+done
 
-echo "Handler throughput ($calls calls per run) ..." >&2
-hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/handler.csv" \
-    --command-name none "env QT_QPA_PLATFORM=offscreen $handler 0" \
-    --command-name calls "env QT_QPA_PLATFORM=offscreen $handler $calls" >&2
-handler_base=$(csv_field "$work/handler.csv" 1 4)
-handler_median=$(csv_field "$work/handler.csv" 2 4)
-calls_per_second=$(awk -v n="$calls" -v a="$handler_median" -v b="$handler_base" 'BEGIN { printf "%.0f", n / (a - b) }')
+# The decoder's own speed table follows the main one where bench/decoder.sh has it.
+decoder_has_speed() { grep -q -- '--speed' "$root/bench/decoder.sh"; }
+decoder_cell() {
+    if decoder_has_speed; then echo "the decoder's table below (\`bench/decoder.sh --speed\`)"; else echo "not measured: \`bench/decoder.sh --speed\` is still to come"; fi
+}
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 qt=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo unknown)
+baseline_head=
+baseline_rule=
+cell() { [ -n "$baseline" ] && printf ' %s |' "$1"; true; }
+if [ -n "$baseline" ]; then
+    baseline_head=" baseline |"
+    baseline_rule="---|"
+fi
 cat <<EOF
 Measured $(date -u +%Y-%m-%d) on $cpu ($(nproc) cores, load average $load at the end), Qt $qt,
-Xvfb with icewm, Release build.
+Xvfb with icewm, Release build; start-up and memory from $runs rounds, the live demo over $idle_seconds s.
 
-| measure | Caller ID Test | minimal Qt window | ratio |
-|---|---|---|---|
-| start-up to the first shown main window (median, min, of $runs runs, hyperfine) | $(ms "$startup_median") (min $(ms "$startup_min")) | $(ms "$minimal_median") (min $(ms "$minimal_min")) | $(ratio "$startup_median" "$minimal_median") |
-| peak resident memory of that start-up (/usr/bin/time -v) | $startup_rss MiB | $minimal_rss MiB | $(ratio "$startup_rss" "$minimal_rss") |
-| idle CPU over $idle_seconds s, demo device (% of one core, /proc) | $program_cpu % | $minimal_cpu % | – |
-| resident memory over $idle_seconds s: mean (peak) | $program_rss MiB ($program_hwm) | $minimal_rss_idle MiB ($minimal_hwm) | $(ratio "$program_rss" "$minimal_rss_idle") |
-| call log handler, tone and balloon silent (runs of $calls calls against runs of none, hyperfine) | $calls_per_second calls/s | – | – |
+| figure |$baseline_head now | goal |
+|---|$baseline_rule---|---|
+| start-up to the first painted main window (demo device), against a Qt window with a menu bar, text, a status bar and a tray icon |$(cell "${start_comparison[baseline]:-}") ${start_comparison[program]} | ≤ 1.2× |
+| the same against a bare Qt window |$(cell "${start_bare[baseline]:-}") ${start_bare[program]} | ≤ 1.6× |
+| resident memory at start, against the window with menu and text |$(cell "${memory_comparison[baseline]:-}") ${memory_comparison[program]} | ≤ 1.15× |
+| decoder, one core, bursts back to back |$(cell –) $(decoder_cell) | ≥ 100 M line-samples/s (12,500×), every receiver running |
+| decoder on an idle line (silence and line noise) |$(cell –) $(decoder_cell) | ≥ 1,000 M line-samples/s |
+| the live demo (four lines decoded in real time) |$(cell "${demo_cpu[baseline]:-}") ${demo_cpu[program]} | ≤ 0.4 % |
+| resident memory of the live demo, mean |$(cell "${demo_rss[baseline]:-}") ${demo_rss[program]} | – |
 EOF
+if decoder_has_speed; then
+    echo
+    bash "$root/bench/decoder.sh" --speed "$build"
+fi
+$speed_table_only && exit 0
+
+echo "Handler throughput ($calls calls per run) ..." >&2
+hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/handler.csv" \
+    --command-name none "env QT_QPA_PLATFORM=offscreen ${build}/bench/bench-handler 0" \
+    --command-name calls "env QT_QPA_PLATFORM=offscreen ${build}/bench/bench-handler $calls" >&2
+# hyperfine CSV: command,mean,stddev,median,user,system,min,max (seconds).
+handler_base=$(awk -F, 'NR == 2 { print $4 }' "$work/handler.csv")
+handler_median=$(awk -F, 'NR == 3 { print $4 }' "$work/handler.csv")
+echo
+echo "| call log handler, tone and balloon silent (runs of $calls calls against runs of none, hyperfine) | calls/s |"
+echo "|---|---|"
+echo "| median | $(awk -v n="$calls" -v a="$handler_median" -v b="$handler_base" 'BEGIN { printf "%.0f", n / (a - b) }') |"
 echo
 echo "Decoding the line-audio recordings ..." >&2
 bash "$root/bench/decoder.sh" "$build"

@@ -1,7 +1,7 @@
-// The program's own start-up (runProgram, as app/main.cpp runs it), ended right after the main
-// window's first show. The filter goes onto the application object as soon as that exists, so
+// The program's own start-up (runProgram, as app/main.cpp runs it), ended at the main window's
+// first painted frame. The filter goes onto the application object as soon as that exists, so
 // nothing in the program knows about it.
-#include "FirstShowQuit.h"
+#include "FirstPaintExit.h"
 
 #include "app/Program.h"
 #include "app/TForm1.h"
@@ -10,15 +10,15 @@
 
 namespace {
 
-void quitAfterMainWindowShown() {
-    auto* quit = new FirstShowQuit(
+void exitAtMainWindowFirstPaint() {
+    auto* exit = new FirstPaintExit(
         [](QObject* object) { return qobject_cast<TForm1*>(object) != nullptr; }, qApp);
-    qApp->installEventFilter(quit);
+    qApp->installEventFilter(exit);
 }
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(quitAfterMainWindowShown)
+Q_COREAPP_STARTUP_FUNCTION(exitAtMainWindowFirstPaint)
 
 int main(int argc, char** argv) {
     return runProgram(argc, argv);

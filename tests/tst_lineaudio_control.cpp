@@ -598,6 +598,29 @@ private slots:
         QCOMPARE(calls, expected);
     }
 
+    // The demo composes its pass as it is read; pieces of any size, cut inside its bursts too,
+    // make up the same frames as the pass composed whole.
+    void demoPassReadInPiecesIsTheWholePass() {
+        const QDateTime start(QDate(2026, 12, 21), QTime(10, 0));
+        const std::vector<int16_t> whole = composeDemoRecording(start).interleaved();
+        QCOMPARE(int64_t(whole.size()),
+                 int64_t(DemoRecordingSeconds * SampleRate) * DemoRecordingLines);
+        DemoSource source([&] { return start; });
+        QVERIFY(source.open().ok);
+        std::vector<int16_t> pieces;
+        std::vector<int16_t> frames(8000 * size_t(DemoRecordingLines));
+        const int sizes[] = {1, 160, 799, 8000, 37};
+        for (size_t i = 0; pieces.size() < whole.size(); ++i) {
+            const int size = std::min<int>(sizes[i % std::size(sizes)],
+                                           int(whole.size() - pieces.size()) / DemoRecordingLines);
+            const AudioSource::Read read = source.read(frames.data(), size);
+            QCOMPARE(read.frames, size);
+            pieces.insert(pieces.end(), frames.begin(),
+                          frames.begin() + ptrdiff_t(read.frames) * DemoRecordingLines);
+        }
+        QVERIFY(pieces == whole);
+    }
+
     void registeredAsWav() {
         const QString file = path(QStringLiteral("calls.wav"));
         QVERIFY(writeRecording(file, twoCalls(), 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "device/lineaudio/AudioSource.h"
+#include "device/lineaudio/RecordingComposer.h"
 
 #include <QDateTime>
 
 #include <functional>
-#include <vector>
+#include <optional>
 
 namespace lineaudio {
 
-// The demo device's lines: the demonstration recording, composed anew for every pass with the
+// The demo device's lines: the demonstration recording, laid out anew for every pass with the
 // time the pass starts, so that its calls carry today's date and time as a real line's do.
-// Played at its real pace, in a loop.
+// Played at its real pace, in a loop; each read composes the frames it returns, so that neither
+// the start nor memory waits for a whole pass.
 class DemoSource : public AudioSource {
 public:
     using Clock = std::function<QDateTime()>;
@@ -29,8 +31,7 @@ public:
 
 private:
     Clock m_clock;
-    std::vector<int16_t> m_pass;
-    size_t m_next = 0;
+    std::optional<RecordingComposer> m_pass;
 };
 
 } // namespace lineaudio

@@ -7,26 +7,50 @@
 namespace lineaudio {
 
 // Lays signals out on the lines of a multi-line recording: bursts placed at their times, line
-// noise beneath them, the whole as interleaved 8 kHz frames.
+// noise beneath them, the whole as interleaved 8 kHz frames. The frames are composed as they are
+// asked for, a piece at a time, so that a long recording (the demo's 75 s on four lines) is never
+// held whole: only its bursts are. However it is cut into pieces, the frames are the same.
 class RecordingComposer {
 public:
     RecordingComposer(int lines, double seconds, uint32_t noiseSeed = 1);
 
-    int lines() const { return int(m_lines.size()); }
-    int64_t frames() const { return int64_t(m_lines.front().size()); }
+    int lines() const { return m_lines; }
+    int64_t frames() const { return m_frames; }
 
     // Adds the signal onto the line from atSeconds on; what runs past the end is cut.
-    void place(int line, double atSeconds, const std::vector<int16_t>& signal);
+    void place(int line, double atSeconds, std::vector<int16_t> signal);
     // White noise over the whole band (0 to 4 kHz) at this RMS level.
     void addNoise(int line, double rmsDbfs);
 
+    // The next frames, from where the last piece ended, up to maxFrames of them (fewer at the
+    // end, none after it); returns how many.
+    int64_t compose(int16_t* frames, int64_t maxFrames);
+    // All the frames from where the last piece ended: the whole recording before any piece.
     std::vector<int16_t> interleaved() const;
 
 private:
-    // Single precision is finer than a step of the 16-bit result, and keeps a long recording (the
-    // demo's 75 s on four lines) to 9 MiB while it is composed.
-    std::vector<std::vector<float>> m_lines;
-    std::mt19937 m_random;
+    struct Burst {
+        int line;
+        int64_t start;
+        std::vector<int16_t> samples;
+    };
+    // Each noise draws from an engine of its own, in the order of its line's frames, so that it
+    // goes on the same from one piece to the next.
+    struct Noise {
+        int line;
+        std::mt19937 random;
+        std::normal_distribution<float> level;
+    };
+
+    int m_lines;
+    int64_t m_frames;
+    uint32_t m_noiseSeed;
+    int64_t m_position = 0;
+    std::vector<Burst> m_bursts;
+    std::vector<Noise> m_noises;
+    // One line's piece while it is summed; single precision is finer than a step of the 16-bit
+    // result.
+    std::vector<float> m_piece;
 };
 
 } // namespace lineaudio

@@ -14,7 +14,8 @@ constexpr double RingSeconds = 1.5;
 constexpr double AfterRing = RingSeconds + 0.6;
 constexpr double NextRing = RingSeconds + 4;
 
-// Lays out the calls of one pass, each stamped with the time at which it plays.
+// Lays out the calls of one pass, each stamped with the time at which it plays; their signals are
+// made as the pass reaches them.
 class DemoCalls {
 public:
     explicit DemoCalls(const QDateTime& start)
@@ -25,37 +26,39 @@ public:
     void etsiBetweenRings(int line, double at, const transmit::ClipFields& fields,
                           double level = BurstLevelDbfs) {
         ring(line, at, RingSeconds);
-        m_recording.place(line, at + AfterRing,
-                          transmit::fskBurst(ClipStandard::EtsiFsk,
-                                             transmit::multipleDataMessage(
-                                                 stamped(fields, at + AfterRing)),
-                                             {.levelDbfs = level}));
+        m_recording.place(
+            line, at + AfterRing,
+            [message = transmit::multipleDataMessage(stamped(fields, at + AfterRing)), level] {
+                return transmit::fskBurst(ClipStandard::EtsiFsk, message, {.levelDbfs = level});
+            });
         ring(line, at + NextRing, RingSeconds);
     }
 
     void bellMultipleData(int line, double at, const transmit::ClipFields& fields) {
-        m_recording.place(line, at,
-                          transmit::fskBurst(ClipStandard::BellFsk,
-                                             transmit::multipleDataMessage(stamped(fields, at)),
-                                             {.levelDbfs = BurstLevelDbfs}));
+        m_recording.place(line, at, [message = transmit::multipleDataMessage(stamped(fields, at))] {
+            return transmit::fskBurst(ClipStandard::BellFsk, message,
+                                      {.levelDbfs = BurstLevelDbfs});
+        });
     }
 
     void bellSingleData(int line, double at, const QByteArray& numberOrAbsence) {
         m_recording.place(line, at,
-                          transmit::fskBurst(ClipStandard::BellFsk,
-                                             transmit::singleDataMessage(dateTime(at),
-                                                                         numberOrAbsence),
-                                             {.levelDbfs = BurstLevelDbfs}));
+                          [message = transmit::singleDataMessage(dateTime(at), numberOrAbsence)] {
+                              return transmit::fskBurst(ClipStandard::BellFsk, message,
+                                                        {.levelDbfs = BurstLevelDbfs});
+                          });
     }
 
     // DTMF caller identification comes before the first ring, and carries no date.
     void dtmfBeforeRing(int line, double at, const QByteArray& digits) {
-        m_recording.place(line, at, transmit::dtmfBurst(digits, BurstLevelDbfs));
+        m_recording.place(line, at,
+                          [digits] { return transmit::dtmfBurst(digits, BurstLevelDbfs); });
         ring(line, at + 2.5, RingSeconds);
     }
 
     void ring(int line, double at, double seconds) {
-        m_recording.place(line, at, transmit::ringBurst(seconds, RingLevelDbfs));
+        m_recording.place(line, at,
+                          [seconds] { return transmit::ringBurst(seconds, RingLevelDbfs); });
     }
 
     RecordingComposer take(const double (&noiseDbfs)[DemoRecordingLines]) {

@@ -13,8 +13,14 @@ RecordingComposer::RecordingComposer(int lines, double seconds, uint32_t noiseSe
     , m_frames(int64_t(seconds * SampleRate))
     , m_noiseSeed(noiseSeed) {}
 
-void RecordingComposer::place(int line, double atSeconds, std::vector<int16_t> signal) {
-    m_bursts.push_back({line, int64_t(std::max(0.0, atSeconds) * SampleRate), std::move(signal)});
+void RecordingComposer::place(int line, double atSeconds, Signal signal) {
+    m_bursts.push_back(
+        {line, int64_t(std::max(0.0, atSeconds) * SampleRate), {}, std::move(signal)});
+}
+
+void RecordingComposer::place(int line, double atSeconds, MakeSignal makeSignal) {
+    m_bursts.push_back(
+        {line, int64_t(std::max(0.0, atSeconds) * SampleRate), std::move(makeSignal), {}});
 }
 
 void RecordingComposer::addNoise(int line, double rmsDbfs) {
@@ -31,9 +37,13 @@ int64_t RecordingComposer::compose(int16_t* frames, int64_t maxFrames) {
     m_piece.resize(size_t(count));
     for (int line = 1; line <= m_lines; ++line) {
         std::fill(m_piece.begin(), m_piece.end(), 0.0F);
-        for (const Burst& burst : m_bursts) {
-            if (burst.line != line)
+        for (Burst& burst : m_bursts) {
+            if (burst.line != line || burst.start >= end)
                 continue;
+            if (burst.make) {
+                burst.samples = burst.make();
+                burst.make = nullptr;
+            }
             const int64_t from = std::max(burst.start, m_position);
             const int64_t to = std::min(burst.start + int64_t(burst.samples.size()), end);
             for (int64_t n = from; n < to; ++n)
@@ -48,6 +58,9 @@ int64_t RecordingComposer::compose(int16_t* frames, int64_t maxFrames) {
                 int16_t(std::clamp(std::lround(double(m_piece[size_t(n)])), -32768L, 32767L));
     }
     m_position = end;
+    std::erase_if(m_bursts, [&](const Burst& burst) {
+        return !burst.make && burst.start + int64_t(burst.samples.size()) <= m_position;
+    });
     return count;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -8,8 +9,10 @@ namespace lineaudio {
 
 // Lays signals out on the lines of a multi-line recording: bursts placed at their times, line
 // noise beneath them, the whole as interleaved 8 kHz frames. The frames are composed as they are
-// asked for, a piece at a time, so that a long recording (the demo's 75 s on four lines) is never
-// held whole: only its bursts are. However it is cut into pieces, the frames are the same.
+// asked for, a piece at a time, and a burst that is given as the way to make it is made only when
+// the pieces reach it and let go once they are past it, so that a long recording (the demo's 75 s
+// on four lines) holds only the bursts that are playing. However it is cut into pieces, the
+// frames are the same.
 class RecordingComposer {
 public:
     RecordingComposer(int lines, double seconds, uint32_t noiseSeed = 1);
@@ -17,8 +20,13 @@ public:
     int lines() const { return m_lines; }
     int64_t frames() const { return m_frames; }
 
+    using Signal = std::vector<int16_t>;
+    using MakeSignal = std::function<Signal()>;
+
     // Adds the signal onto the line from atSeconds on; what runs past the end is cut.
-    void place(int line, double atSeconds, std::vector<int16_t> signal);
+    void place(int line, double atSeconds, Signal signal);
+    // The same with a signal that is made when the recording reaches atSeconds.
+    void place(int line, double atSeconds, MakeSignal makeSignal);
     // White noise over the whole band (0 to 4 kHz) at this RMS level.
     void addNoise(int line, double rmsDbfs);
 
@@ -32,7 +40,8 @@ private:
     struct Burst {
         int line;
         int64_t start;
-        std::vector<int16_t> samples;
+        MakeSignal make; // empty once made
+        Signal samples;
     };
     // Each noise draws from an engine of its own, in the order of its line's frames, so that it
     // goes on the same from one piece to the next.

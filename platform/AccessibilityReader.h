@@ -14,8 +14,9 @@ public:
     // (a reader on a busy machine may take a few milliseconds between two).
     static constexpr int ReadingGapMilliseconds = 20;
     // A burst waits this long at most in one go, so that a reader that never stops cannot hold
-    // it for ever; reading the whole window takes about 200 ms.
-    static constexpr int LongestHoldMilliseconds = 500;
+    // it for ever. Reading the whole window takes some 300 questions, 0.2 s on an idle machine
+    // and several times that on a busy one; the window paints and answers all the while.
+    static constexpr int LongestHoldMilliseconds = 2000;
 
     // Starts watching, once for the application; later calls change nothing.
     static void install();

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 namespace {
 
-AccessibilityReader* s_reader = nullptr;
+// Goes with the application that owns it.
+QPointer<AccessibilityReader> s_reader;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "device/ControlRegistry.h"
 #include "device/TOrvex.h"
 #include "monitor/CallCounter.h"
+#include "platform/AccessibilityReader.h"
 #include "platform/DesignScale.h"
 #include "platform/DesktopStyle.h"
 #include "platform/DispatchGuard.h"
@@ -94,6 +95,9 @@ TForm1::TForm1(QWidget* parent)
     , m_outer(new OuterGeometry(*this)) {
     DesktopStyle::install();
     GroupBoxAccessible::install();
+    // A burst of device events waits while a screen reader reads the window.
+    AccessibilityReader::install();
+    CallerIdControl::setSliceHold(&AccessibilityReader::holdMilliseconds);
     setWindowTitle(texts::Caption);
     // The taskbar shows the application's title, the title bar the window's caption.
     iconname::set(*this, texts::ApplicationTitle);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 
 namespace {
 
@@ -15,6 +16,11 @@ const QEvent::Type DeliverSlice = QEvent::Type(QEvent::registerEventType());
 
 void postDeliverSlice(QObject* control) {
     QCoreApplication::postEvent(control, new QEvent(DeliverSlice), Qt::LowEventPriority);
+}
+
+CallerIdControl::SliceHold& sliceHold() {
+    static CallerIdControl::SliceHold hold;
+    return hold;
 }
 
 } // namespace
@@ -37,9 +43,17 @@ bool CallerIdControl::eventsWaiting() const {
     return !m_pending.empty();
 }
 
+void CallerIdControl::setSliceHold(SliceHold hold) {
+    sliceHold() = std::move(hold);
+}
+
 bool CallerIdControl::event(QEvent* event) {
     if (event->type() != DeliverSlice)
         return QObject::event(event);
+    if (const int hold = sliceHold() ? sliceHold()() : 0; hold > 0) {
+        QTimer::singleShot(hold, Qt::PreciseTimer, this, [this] { postDeliverSlice(this); });
+        return true;
+    }
     deliverSlice();
     return true;
 }

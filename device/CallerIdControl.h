@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 // What the program needs of a caller-ID device control. A control answers two operations and one
@@ -77,6 +78,10 @@ public:
     static constexpr int SliceMilliseconds = 10;
     // Events raised and not yet delivered: a burst still being handed over, slice by slice.
     bool eventsWaiting() const;
+    // Asked before each slice: how many milliseconds it should wait first (0: none). The program
+    // holds a burst this way while a screen reader reads the window.
+    using SliceHold = std::function<int()>;
+    static void setSliceHold(SliceHold hold);
 
 protected:
     bool event(QEvent* event) override;

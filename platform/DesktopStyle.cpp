@@ -34,6 +34,22 @@ void DesktopStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     }
 }
 
+void DesktopStyle::drawControl(ControlElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    // The menu bar holds the focus only while the keyboard works it; a mouse passing over an item
+    // leaves the focus where it was and the item as it was.
+    const bool keyboardOnItem = element == CE_MenuBarItem && item &&
+                                (item->state & State_Selected) && widget && widget->hasFocus();
+    if (!keyboardOnItem) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionMenuItem highlighted = *item;
+    highlighted.state |= State_Sunken;
+    QProxyStyle::drawControl(element, &highlighted, painter, widget);
+}
+
 void DesktopStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                       QPainter* painter, const QWidget* widget) const {
     const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);

@@ -213,6 +213,11 @@ private slots:
             QTest::keyClick(&form, Qt::Key_F10);
         }
         QCOMPARE(form.MainMenu1->activeAction(), form.BalantKlavuzu1);
+        // The item the keyboard is on is highlighted, so that one sees where it went.
+        const QImage menuBar = form.MainMenu1->grab().toImage();
+        const QRect item = form.MainMenu1->actionGeometry(form.BalantKlavuzu1);
+        const QRgb highlight = form.MainMenu1->palette().color(QPalette::Highlight).rgb();
+        QCOMPARE(menuBar.pixel(item.left() + 3, item.center().y()), highlight);
         QTest::keyClick(form.MainMenu1, Qt::Key_Right);
         QCOMPARE(form.MainMenu1->activeAction(), form.Ayar1);
         QTest::keyClick(form.MainMenu1, Qt::Key_Return);

@@ -5,6 +5,7 @@
 #include "fixtures/TestControl.h"
 #include "platform/DispatchGuard.h"
 
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
@@ -357,6 +358,31 @@ private slots:
         for (int i = CallerIdControl::EventsPerSlice; i < burst; ++i)
             QVERIFY2(paintsSeen[i] > paintsSeen[i - CallerIdControl::EventsPerSlice],
                      qPrintable(QString::number(i)));
+    }
+
+    // While the program holds a burst (a screen reader reading the window), no slice goes out;
+    // once the hold is lifted the whole burst follows, in order.
+    void aHeldBurstWaitsAndThenArrivesWhole() {
+        auto host = createHost();
+        QList<int> numbers;
+        host->bindEvent(DispId::OnCallerID,
+                        [&](QObject*, const QStringList& args) { numbers << args[0].toInt(); });
+        bool held = true;
+        int asked = 0;
+        CallerIdControl::setSliceHold([&] {
+            ++asked;
+            return held ? 1 : 0;
+        });
+        const auto unhold = qScopeGuard([] { CallerIdControl::setSliceHold({}); });
+        const int burst = 3 * CallerIdControl::EventsPerSlice;
+        for (int i = 0; i < burst; ++i)
+            TestControl::current()->raise(DispId::OnCallerID, {QString::number(i)});
+        QTRY_VERIFY(asked >= 3);
+        QCOMPARE(numbers, QList<int>{});
+        held = false;
+        QTRY_COMPARE(numbers.size(), burst);
+        for (int i = 0; i < burst; ++i)
+            QCOMPARE(numbers[i], i);
     }
 
     void pendingEventsAreDroppedWithTheHost() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built program on a real X display with a scripted device: the main window appears centred
 # with its caption and complete layout, shows its start state (read from its accessibility tree),
-# the tray icon is docked, and closing the window ends the program with exit code 0 even while a
-# secondary window is open.
+# the tray icon is docked, Alt reaches the menu bar as F10 does, and closing the window ends the
+# program with exit code 0 even while a secondary window is open.
 program=$1
 shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,6 +55,25 @@ read -r cw ch < <(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{
 xdotool windowsize "$win" 900 700
 wait_for 50 sh -c "xwininfo -id $win | grep -q 'Width: $cw\$' && xwininfo -id $win | grep -q 'Height: $ch\$'" ||
     fail "the window kept the size it was given: $(xwininfo -id "$win" | grep -E 'Width|Height' | tr -s ' \n' ' ')"
+
+# Alt alone takes the keyboard to the menu bar, and the window shows it as after F10: the first
+# item highlighted. Escape gives the keyboard back.
+# window_shot NAME: the main window's picture, as $SESSION_DIR/NAME.png.
+window_shot() { import -window "$win" "$SESSION_DIR/$1.png"; }
+# looks_as NAME OTHER / looks_unlike NAME OTHER: a new picture NAME is (is not) the picture OTHER.
+looks_as() { window_shot "$1" && compare -metric AE "$SESSION_DIR/$1.png" "$SESSION_DIR/$2.png" null: 2>/dev/null; }
+looks_unlike() { ! looks_as "$@"; }
+xdotool windowactivate --sync "$win"
+window_shot before-alt
+xdotool key --clearmodifiers alt
+wait_for 50 looks_unlike alt before-alt || fail "Alt changed nothing in the window"
+import -window root "$shots/mainwindow-alt.png"
+xdotool key Escape
+wait_for 50 looks_as escape before-alt || fail "Escape did not give the keyboard back from the menu bar"
+xdotool key F10
+wait_for 50 looks_as f10 alt ||
+    fail "the window after Alt does not look as after F10, its first menu item highlighted: see $shots/mainwindow-alt.png"
+xdotool key Escape
 
 # Closing the main window ends the program with exit code 0, with the guide open beside it.
 xdotool mousemove --window "$win" 40 10 click 1

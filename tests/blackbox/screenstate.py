@@ -3,10 +3,12 @@
 
     screenstate.py [--pid PID] show
     screenstate.py [--pid PID] wait [--timeout SECONDS] FACT=TEXT...
+    screenstate.py --pid PID names SECONDS
 
 `show` prints every fact once; `wait` polls until every FACT shows exactly TEXT and prints them,
 or gives up after the timeout (15 s unless told) and prints what was expected beside what is
-shown. Exit codes: 0 shown, 1 not shown in time, 2 the program has ended or this machine has no
+shown. `names` listens for SECONDS and prints, one a line, each change of a control's accessible
+name that the program announces ("ROLE: NAME", the name as it reads when the news arrives). Exit codes: 0 shown, 1 not shown in time, 2 the program has ended or this machine has no
 AT-SPI bindings for Python.
 
 Facts (values are printed as JSON strings):
@@ -48,7 +50,7 @@ try:
     import gi
 
     gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
+    from gi.repository import Atspi, GLib
 except (ImportError, ValueError) as error:
     print(f"screenstate: no AT-SPI bindings for Python ({error}); "
           "install python3-gi and gir1.2-atspi-2.0", file=sys.stderr)
@@ -305,6 +307,29 @@ def show(pid, timeout):
         time.sleep(0.1)
 
 
+def name_changes(pid, seconds):
+    announced = []
+
+    def on_name_change(event):
+        try:
+            source = event.source
+            if source.get_process_id() == pid:
+                announced.append(f"{source.get_role_name()}: {source.get_name()}")
+        except Exception:
+            pass  # a control that went away before it could be read
+
+    listener = Atspi.EventListener.new(on_name_change)
+    listener.register("object:property-change:accessible-name")
+    GLib.timeout_add(int(seconds * 1000), Atspi.event_quit)
+    Atspi.event_main()
+    listener.deregister("object:property-change:accessible-name")
+    if not program_running(pid):
+        raise Gone(f"the program (pid {pid}) ended while listening")
+    for line in announced:
+        print(line)
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--pid", type=int, help="the program's process id")
@@ -314,8 +339,14 @@ def main():
     wait_parser = commands.add_parser("wait", help="wait until the window shows the facts")
     wait_parser.add_argument("--timeout", type=float, default=15.0)
     wait_parser.add_argument("facts", nargs="+", metavar="FACT=TEXT")
+    names_parser = commands.add_parser("names", help="print the name changes announced")
+    names_parser.add_argument("seconds", type=float)
     args = parser.parse_args()
     try:
+        if args.command == "names":
+            if args.pid is None:
+                parser.error("names needs --pid")
+            return name_changes(args.pid, args.seconds)
         if args.command == "show":
             return show(args.pid, args.timeout)
         return wait(args.pid, parse_expectations(args.facts), args.timeout)

@@ -1,0 +1,48 @@
+#include "platform/AccessibilityReader.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+namespace {
+
+// Goes with the application that owns it.
+QPointer<AccessibilityReader> s_reader;
+
+} // namespace
+
+AccessibilityReader::AccessibilityReader()
+    : QObject(QCoreApplication::instance()) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void AccessibilityReader::install() {
+    if (!s_reader)
+        s_reader = new AccessibilityReader;
+}
+
+int AccessibilityReader::holdMilliseconds() {
+    return s_reader ? s_reader->nextHold() : 0;
+}
+
+int AccessibilityReader::nextHold() {
+    if (!m_sinceQuestion.isValid() || m_sinceQuestion.elapsed() >= ReadingGapMilliseconds) {
+        m_sinceHoldBegan.invalidate();
+        return 0;
+    }
+    if (!m_sinceHoldBegan.isValid())
+        m_sinceHoldBegan.start();
+    if (m_sinceHoldBegan.elapsed() >= LongestHoldMilliseconds) {
+        m_sinceHoldBegan.invalidate();
+        return 0;
+    }
+    return ReadingGapMilliseconds - int(m_sinceQuestion.elapsed());
+}
+
+bool AccessibilityReader::eventFilter(QObject* watched, QEvent* event) {
+    // Qt's accessibility bridge answers each question on the bus as a call queued to its bus
+    // object on the GUI thread.
+    if (event->type() == QEvent::MetaCall && watched->inherits("QDBusVirtualObject"))
+        m_sinceQuestion.start();
+    return QObject::eventFilter(watched, event);
+}

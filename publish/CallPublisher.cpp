@@ -61,7 +61,7 @@ void CallPublisher::connectFor(const QString& serial) {
     });
     connect(m_client.get(), &mqtt::MqttClient::published, this,
             [this](int messageId) { callAcknowledged(messageId); });
-    connect(m_client.get(), &mqtt::MqttClient::refused, this,
+    connect(m_client.get(), &mqtt::MqttClient::failed, this,
             [this](const QString& reason) { reportOnce(reason); });
     if (const QString error = m_client->start(); !error.isEmpty())
         reportOnce(error);

@@ -4,6 +4,7 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace mqtt {
@@ -11,11 +12,16 @@ namespace mqtt {
 namespace {
 
 constexpr int KeepAliveSeconds = 30;
-// While the broker is away, libmosquitto tries again after 1 s, doubling up to 30 s.
-constexpr unsigned ReconnectFirstSeconds = 1;
-constexpr unsigned ReconnectMostSeconds = 30;
+// While the broker is away, the client tries again after 1 s, doubling up to 30 s.
+constexpr std::chrono::seconds ReconnectFirst{1};
+constexpr std::chrono::seconds ReconnectMost{30};
+// The longest the network thread waits on its socket before it looks at m_stopping again.
+constexpr int LoopTimeoutMs = 1000;
 // Where TLS is asked for without a file of trusted certificates, the system's own.
 const char* const SystemCertificates = "/etc/ssl/certs";
+// The broker's certificate is checked against the trusted authorities (and its name against the
+// host) by OpenSSL's SSL_VERIFY_PEER.
+constexpr int VerifyPeer = 1;
 
 void initialiseLibrary() {
     static std::once_flag once;
@@ -50,7 +56,9 @@ MqttClient::MqttClient(BrokerSettings broker, const QString& clientId, std::opti
     mosquitto_disconnect_callback_set(m_client, &MqttClient::onDisconnect);
     mosquitto_publish_callback_set(m_client, &MqttClient::onPublish);
     mosquitto_message_callback_set(m_client, &MqttClient::onMessage);
-    mosquitto_reconnect_delay_set(m_client, ReconnectFirstSeconds, ReconnectMostSeconds, true);
+    mosquitto_log_callback_set(m_client, &MqttClient::onLog);
+    // Our own thread runs the network; the owner's thread only queues what it publishes.
+    mosquitto_threaded_set(m_client, true);
     if (will) {
         const QByteArray topic = will->topic.toUtf8();
         mosquitto_will_set(m_client, topic.constData(), int(will->payload.size()),
@@ -61,10 +69,15 @@ MqttClient::MqttClient(BrokerSettings broker, const QString& clientId, std::opti
 MqttClient::~MqttClient() {
     if (!m_client)
         return;
-    if (m_started) {
+    if (m_network.joinable()) {
+        {
+            const std::lock_guard lock(m_stopMutex);
+            m_stopping = true;
+        }
+        m_stopRequested.notify_all();
+        // Wakes the thread from its socket; a name lookup in progress is waited for.
         mosquitto_disconnect(m_client);
-        // Forced: the thread may be sleeping before its next attempt.
-        mosquitto_loop_stop(m_client, true);
+        m_network.join();
     }
     mosquitto_destroy(m_client);
 }
@@ -82,25 +95,69 @@ QString MqttClient::start() {
     }
     if (m_broker.tls) {
         const QByteArray caFile = m_broker.caFile.toUtf8();
-        const int result = mosquitto_tls_set(
-            m_client, caFile.isEmpty() ? nullptr : caFile.constData(),
-            caFile.isEmpty() ? SystemCertificates : nullptr, nullptr, nullptr, nullptr);
+        int result = mosquitto_tls_set(m_client, caFile.isEmpty() ? nullptr : caFile.constData(),
+                                       caFile.isEmpty() ? SystemCertificates : nullptr, nullptr,
+                                       nullptr, nullptr);
+        // Said outright rather than left to libmosquitto's defaults: the broker must show a
+        // certificate of a trusted authority, issued for the host it is reached by.
+        if (result == MOSQ_ERR_SUCCESS)
+            result = mosquitto_tls_opts_set(m_client, VerifyPeer, nullptr, nullptr);
+        if (result == MOSQ_ERR_SUCCESS)
+            result = mosquitto_tls_insecure_set(m_client, false);
         if (result != MOSQ_ERR_SUCCESS)
             return QStringLiteral("TLS: ") + errorText(result);
     }
-    // The first attempt here, then libmosquitto's thread, which repeats it while the broker is
-    // down (a refused first attempt is the thread's to repeat; a host that cannot be named is
-    // not). Started the other way round, the thread makes a second connection of its own.
-    const QByteArray host = m_broker.host.toUtf8();
+    m_network = std::thread([this, host = m_broker.host.toUtf8()] { run(host); });
+    return {};
+}
+
+void MqttClient::run(const QByteArray& host) {
     int result =
         mosquitto_connect_async(m_client, host.constData(), m_broker.port, KeepAliveSeconds);
-    if (result == MOSQ_ERR_INVAL)
-        return errorText(result);
-    result = mosquitto_loop_start(m_client);
-    if (result != MOSQ_ERR_SUCCESS)
-        return errorText(result);
-    m_started = true;
-    return {};
+    std::chrono::seconds delay = ReconnectFirst;
+    while (!stopping()) {
+        if (result == MOSQ_ERR_SUCCESS)
+            result = runWhileConnected();
+        if (stopping())
+            return;
+        tellFailure(result);
+        if (m_accepted.exchange(false))
+            delay = ReconnectFirst;
+        if (!waitBeforeRetry(delay))
+            return;
+        delay = std::min(delay * 2, ReconnectMost);
+        result = mosquitto_reconnect_async(m_client);
+    }
+}
+
+int MqttClient::runWhileConnected() {
+    int result = MOSQ_ERR_SUCCESS;
+    while (result == MOSQ_ERR_SUCCESS && !stopping())
+        result = mosquitto_loop(m_client, LoopTimeoutMs, 1);
+    return result;
+}
+
+bool MqttClient::waitBeforeRetry(std::chrono::seconds delay) {
+    std::unique_lock lock(m_stopMutex);
+    return !m_stopRequested.wait_for(lock, delay, [this] { return m_stopping; });
+}
+
+bool MqttClient::stopping() {
+    const std::lock_guard lock(m_stopMutex);
+    return m_stopping;
+}
+
+void MqttClient::tellFailure(int result) {
+    // A refusal in the broker's answer is told by onConnect, in the broker's words.
+    if (result == MOSQ_ERR_CONN_REFUSED)
+        return;
+    QString reason = errorText(result);
+    if (result == MOSQ_ERR_TLS) {
+        const std::lock_guard lock(m_errorMutex);
+        if (!m_lastError.isEmpty())
+            reason += u' ' + m_lastError;
+    }
+    later(this, [this, reason] { emit failed(reason); });
 }
 
 int MqttClient::publish(const QString& topic, const QByteArray& payload, int qos, bool retain) {
@@ -132,10 +189,12 @@ void MqttClient::subscribe(const QString& topic, int qos) {
 }
 
 void MqttClient::onConnect(mosquitto*, void* self, int result) {
+    if (result == 0)
+        static_cast<MqttClient*>(self)->m_accepted = true;
     later(self, [self, result] {
         auto* client = static_cast<MqttClient*>(self);
         if (result != 0) {
-            emit client->refused(QString::fromUtf8(mosquitto_connack_string(result)));
+            emit client->failed(QString::fromUtf8(mosquitto_connack_string(result)));
             return;
         }
         client->m_connected = true;
@@ -172,6 +231,14 @@ void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* mess
     later(self, [self, topic, payload, retained] {
         emit static_cast<MqttClient*>(self)->messageReceived(topic, payload, retained);
     });
+}
+
+void MqttClient::onLog(mosquitto*, void* self, int level, const char* text) {
+    if (level != MOSQ_LOG_ERR)
+        return;
+    auto* client = static_cast<MqttClient*>(self);
+    const std::lock_guard lock(client->m_errorMutex);
+    client->m_lastError = QString::fromUtf8(text);
 }
 
 } // namespace mqtt

@@ -6,19 +6,23 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 struct mosquitto;
 struct mosquitto_message;
 
 namespace mqtt {
 
-// One connection to a broker through libmosquitto. The network runs on libmosquitto's own thread,
-// which reconnects by itself while the broker is away; nothing here ever waits for the broker.
-// What the thread learns reaches this object's signals on the thread the object lives on.
+// One connection to a broker through libmosquitto. Everything that can wait on the network (the
+// name lookup, the connection, the TLS handshake, the retries while the broker is away) runs on
+// the client's own thread; nothing on the thread that owns the object ever waits for the broker.
+// What the network thread learns reaches this object's signals on the thread the object lives on.
 class MqttClient : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +43,9 @@ public:
     MqttClient(const MqttClient&) = delete;
     MqttClient& operator=(const MqttClient&) = delete;
 
-    // Starts connecting; an empty answer where it has begun, else why it cannot (a TLS file that
-    // cannot be read, ...). The password never appears in the answer.
+    // Starts connecting on the client's thread and returns at once; an empty answer where it has
+    // begun, else why it cannot (a TLS file that cannot be read, ...). The password never appears
+    // in the answer.
     QString start();
 
     // Hands a message to libmosquitto and answers its message id, or -1 where it was refused.
@@ -56,22 +61,41 @@ public:
 signals:
     void connected();
     void disconnected();
-    // The broker refused the connection (a wrong password, ...), in libmosquitto's words.
-    void refused(const QString& reason);
+    // An attempt to connect failed: the name did not resolve, the broker could not be reached or
+    // refused the user, the TLS handshake failed (an unknown authority, another host's
+    // certificate), ... in libmosquitto's and OpenSSL's words, never with the password. Raised
+    // for each failed attempt; the client goes on trying.
+    void failed(const QString& reason);
     // The broker has acknowledged the message (QoS 1), or it has gone out (QoS 0).
     void published(int messageId);
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
 private:
+    void run(const QByteArray& host);
+    int runWhileConnected();
+    bool waitBeforeRetry(std::chrono::seconds delay);
+    bool stopping();
+    void tellFailure(int result);
+
     static void onConnect(mosquitto* client, void* self, int result);
     static void onDisconnect(mosquitto* client, void* self, int result);
     static void onPublish(mosquitto* client, void* self, int messageId);
     static void onMessage(mosquitto* client, void* self, const mosquitto_message* message);
+    static void onLog(mosquitto* client, void* self, int level, const char* text);
 
     BrokerSettings m_broker;
     mosquitto* m_client = nullptr;
     bool m_connected = false;
-    bool m_started = false;
+    // The network thread; m_stopping ends it, waking it from a wait before the next attempt.
+    std::thread m_network;
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopRequested;
+    bool m_stopping = false;
+    // Set by the broker's acceptance, so that the next loss starts the retries afresh.
+    std::atomic<bool> m_accepted = false;
+    // libmosquitto's latest error line (OpenSSL's reason for a failed handshake).
+    std::mutex m_errorMutex;
+    QString m_lastError;
     // The ids acknowledged while publishBeforeLeaving waits, written on libmosquitto's thread.
     std::mutex m_leavingMutex;
     std::condition_variable m_leavingAcknowledged;

@@ -45,6 +45,9 @@ public:
     std::vector<StoredCall> unpublished(qint64 afterId, int limit);
     // Takes the call off the publisher's queue.
     void markPublished(qint64 id);
+    // Gives up the oldest calls not yet published whose id is above afterId, so that at most keep
+    // of them wait; they stay in the history and are never published. Answers how many.
+    int giveUpWaiting(qint64 afterId, int keep);
 
 private:
     void openConnection(Access access);
@@ -58,6 +61,8 @@ private:
     std::unique_ptr<SqlStatement> m_insert;
     std::unique_ptr<SqlStatement> m_unpublished;
     std::unique_ptr<SqlStatement> m_markPublished;
+    std::unique_ptr<SqlStatement> m_countWaiting;
+    std::unique_ptr<SqlStatement> m_giveUp;
 };
 
 } // namespace history

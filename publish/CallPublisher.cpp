@@ -56,6 +56,7 @@ void CallPublisher::connectFor(const QString& serial) {
         mqtt::MqttClient::Will{stem + QStringLiteral("/status"),
                                messages::status(false, QString(), serial)});
     connect(m_client.get(), &mqtt::MqttClient::connected, this, [this] {
+        m_queueFullTold = false;
         announce();
         sendQueuedCalls();
     });
@@ -65,6 +66,8 @@ void CallPublisher::connectFor(const QString& serial) {
             [this](const QString& reason) { reportOnce(reason); });
     if (const QString error = m_client->start(); !error.isEmpty())
         reportOnce(error);
+    // An earlier run's calls may wait beyond the limit.
+    boundQueue();
 }
 
 void CallPublisher::announce() {
@@ -76,6 +79,7 @@ void CallPublisher::announce() {
 }
 
 void CallPublisher::callStored() {
+    boundQueue();
     sendQueuedCalls();
 }
 
@@ -108,6 +112,20 @@ void CallPublisher::sendQueuedCalls() {
             m_inFlight[messageId] = stored.id;
             m_lastQueuedId = stored.id;
         }
+    });
+}
+
+void CallPublisher::boundQueue() {
+    history::HistoryStore* store = m_recorder ? m_recorder->store() : nullptr;
+    if (!store)
+        return;
+    dispatch::guarded([&] {
+        // Those handed to libmosquitto are its to send: only the calls above them are given up.
+        const int givenUp = store->giveUpWaiting(m_lastQueuedId, m_broker.queueLimit);
+        if (givenUp == 0 || m_queueFullTold)
+            return;
+        m_queueFullTold = true;
+        throw Exception(texts::QueueFull.arg(givenUp).arg(m_broker.queueLimit));
     });
 }
 

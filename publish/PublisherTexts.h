@@ -6,5 +6,9 @@
 namespace publish::texts {
 
 inline const QString Unavailable = QStringLiteral("Çağrılar MQTT ile yayınlanamıyor: ");
+// %1 calls given up, %2 the most that wait.
+inline const QString QueueFull =
+    QStringLiteral("MQTT kuyruğu dolu: yayınlanmayı bekleyen en eski %1 çağrı bırakıldı, "
+                   "gönderilmeyecek (en çok %2 çağrı bekler).");
 
 } // namespace publish::texts

@@ -8,7 +8,5 @@ namespace publish::texts {
 inline const QString Unavailable = QStringLiteral("Çağrılar MQTT ile yayınlanamıyor: ");
 // %1 calls given up, %2 the most that wait.
 inline const QString QueueFull =
-    QStringLiteral("MQTT kuyruğu dolu: yayınlanmayı bekleyen en eski %1 çağrı bırakıldı, "
-                   "gönderilmeyecek (en çok %2 çağrı bekler).");
-
+    QStringLiteral("MQTT kuyruğu dolu: bekleyen en eski %1 çağrı gönderilmeyecek (sınır %2).");
 } // namespace publish::texts

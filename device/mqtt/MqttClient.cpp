@@ -70,13 +70,14 @@ MqttClient::~MqttClient() {
     if (!m_client)
         return;
     if (m_network.joinable()) {
+        // A goodbye first, so that the broker keeps the last will to itself; it also wakes the
+        // thread from its socket. A name lookup in progress is waited for.
+        mosquitto_disconnect(m_client);
         {
             const std::lock_guard lock(m_stopMutex);
             m_stopping = true;
         }
         m_stopRequested.notify_all();
-        // Wakes the thread from its socket; a name lookup in progress is waited for.
-        mosquitto_disconnect(m_client);
         m_network.join();
     }
     mosquitto_destroy(m_client);
@@ -118,8 +119,11 @@ void MqttClient::run(const QByteArray& host) {
     while (!stopping()) {
         if (result == MOSQ_ERR_SUCCESS)
             result = runWhileConnected();
-        if (stopping())
+        if (stopping()) {
+            // The goodbye, where the loop stopped before it went out.
+            mosquitto_loop_write(m_client, 1);
             return;
+        }
         tellFailure(result);
         if (m_accepted.exchange(false))
             delay = ReconnectFirst;
@@ -156,6 +160,7 @@ void MqttClient::tellFailure(int result) {
         const std::lock_guard lock(m_errorMutex);
         if (!m_lastError.isEmpty())
             reason += u' ' + m_lastError;
+        m_lastError.clear();
     }
     later(this, [this, reason] { emit failed(reason); });
 }

@@ -86,6 +86,8 @@ MqttClient::~MqttClient() {
 QString MqttClient::start() {
     if (!m_client)
         return QStringLiteral("libmosquitto could not make a client");
+    if (m_network.joinable())
+        return {};
     if (!m_broker.username.isEmpty()) {
         const QByteArray username = m_broker.username.toUtf8();
         const QByteArray password = m_broker.password.toUtf8();

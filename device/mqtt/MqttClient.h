@@ -45,7 +45,7 @@ public:
 
     // Starts connecting on the client's thread and returns at once; an empty answer where it has
     // begun, else why it cannot (a TLS file that cannot be read, ...). The password never appears
-    // in the answer.
+    // in the answer. Once started, a client is not started again.
     QString start();
 
     // Hands a message to libmosquitto and answers its message id, or -1 where it was refused.

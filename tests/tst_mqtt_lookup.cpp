@@ -1,6 +1,7 @@
 // A broker whose name is slow to look up, or does not resolve at all, never holds up the thread
 // that starts the publisher or the mqtt:// device: both return at once while the lookup is still
-// waiting, the lookup runs on the client's own thread, and the failure is told once.
+// waiting, the lookup runs on the client's own thread, and the failure is told once. Nor does a
+// client that goes wait for its lookup.
 //
 // The test program brings its own getaddrinfo, which libmosquitto calls in place of the C
 // library's: for one made-up name it waits until the test lets it go (at once where it is called
@@ -35,7 +36,10 @@ struct HeldLookups {
     std::mutex mutex;
     std::condition_variable changed;
     int begun = 0;
+    int ended = 0;
     bool released = false;
+    // A lookup held for longer than any test waits: the test itself was waiting for it.
+    bool timedOut = false;
     bool onMainThread = false;
     std::thread::id mainThread;
 } held;
@@ -43,6 +47,11 @@ struct HeldLookups {
 bool lookupsBegun(int count) {
     const std::lock_guard lock(held.mutex);
     return held.begun >= count;
+}
+
+bool lookupsEnded(int count) {
+    const std::lock_guard lock(held.mutex);
+    return held.ended >= count;
 }
 
 void releaseLookups() {
@@ -69,8 +78,10 @@ extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo
         // Held on the main thread, the test itself would wait forever: told and answered.
         if (std::this_thread::get_id() == held.mainThread)
             held.onMainThread = true;
-        else
-            held.changed.wait(lock, [] { return held.released; });
+        else if (!held.changed.wait_for(lock, std::chrono::milliseconds(ArrivalMs),
+                                        [] { return held.released; }))
+            held.timedOut = true;
+        ++held.ended;
         return EAI_NONAME;
     }
     using Lookup = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
@@ -95,7 +106,9 @@ private slots:
     void init() {
         const std::lock_guard lock(held.mutex);
         held.begun = 0;
+        held.ended = 0;
         held.released = false;
+        held.timedOut = false;
         held.onMainThread = false;
         held.mainThread = std::this_thread::get_id();
         m_reports.clear();
@@ -144,6 +157,23 @@ private slots:
         QVERIFY(m_reports.first().startsWith(mqtt::texts::Unreachable));
         const std::lock_guard lock(held.mutex);
         QVERIFY(!held.onMainThread);
+    }
+
+    // Going while its lookup is held, a client does not wait for it: its thread ends by itself
+    // once the lookup is over, and tells nobody.
+    void aClientThatGoesDoesNotWaitForItsLookup() {
+        {
+            mqtt::MqttControl control(slowBroker(), QStringLiteral("callerid/S-1"));
+            QVERIFY(control.startMonitoring().ok);
+            QVERIFY(QTest::qWaitFor([] { return lookupsBegun(1); }, ArrivalMs));
+        }
+        releaseLookups();
+        QVERIFY(QTest::qWaitFor([] { return lookupsEnded(1); }, ArrivalMs));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_reports, QStringList());
+        const std::lock_guard lock(held.mutex);
+        QVERIFY(!held.timedOut);
+        QCOMPARE(held.begun, 1);
     }
 };
 

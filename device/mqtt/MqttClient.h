@@ -6,16 +6,9 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <set>
 #include <thread>
-
-struct mosquitto;
-struct mosquitto_message;
 
 namespace mqtt {
 
@@ -71,36 +64,18 @@ signals:
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
 private:
-    void run(const QByteArray& host);
-    int runWhileConnected();
-    bool waitBeforeRetry(std::chrono::seconds delay);
-    bool stopping();
-    void tellFailure(int result);
+    // The libmosquitto client and its thread's state, shared with the thread: where the client
+    // goes while the thread is still looking the broker up, the thread ends by itself once the
+    // lookup is over, and nothing it learns reaches the client any more.
+    struct Network;
 
-    static void onConnect(mosquitto* client, void* self, int result);
-    static void onDisconnect(mosquitto* client, void* self, int result);
-    static void onPublish(mosquitto* client, void* self, int messageId);
-    static void onMessage(mosquitto* client, void* self, const mosquitto_message* message);
-    static void onLog(mosquitto* client, void* self, int level, const char* text);
+    void acceptedByBroker(int result);
+    void connectionLost();
 
     BrokerSettings m_broker;
-    mosquitto* m_client = nullptr;
+    std::shared_ptr<Network> m_network;
+    std::thread m_thread;
     bool m_connected = false;
-    // The network thread; m_stopping ends it, waking it from a wait before the next attempt.
-    std::thread m_network;
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopRequested;
-    bool m_stopping = false;
-    // Set by the broker's acceptance, so that the next loss starts the retries afresh.
-    std::atomic<bool> m_accepted = false;
-    // libmosquitto's latest error line (OpenSSL's reason for a failed handshake).
-    std::mutex m_errorMutex;
-    QString m_lastError;
-    // The ids acknowledged while publishBeforeLeaving waits, written on libmosquitto's thread.
-    std::mutex m_leavingMutex;
-    std::condition_variable m_leavingAcknowledged;
-    std::set<int> m_acknowledged;
-    bool m_leaving = false;
 };
 
 } // namespace mqtt

@@ -215,15 +215,19 @@ void HistoryStore::markPublished(qint64 id) {
     }
 }
 
-int HistoryStore::giveUpWaiting(qint64 afterId, int keep) {
+int HistoryStore::waitingCount(qint64 afterId) {
     try {
         m_countWaiting->bind(afterId).exec();
-        const int waiting = m_countWaiting->next() ? m_countWaiting->value(0).toInt() : 0;
-        const int excess = waiting - keep;
-        if (excess <= 0)
-            return 0;
-        m_giveUp->bind(afterId).bind(excess).exec();
-        return excess;
+        return m_countWaiting->next() ? m_countWaiting->value(0).toInt() : 0;
+    } catch (const EHistoryError& error) {
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+}
+
+int HistoryStore::giveUpWaiting(qint64 afterId, int count) {
+    try {
+        m_giveUp->bind(afterId).bind(count).exec();
+        return m_giveUp->numRowsAffected();
     } catch (const EHistoryError& error) {
         throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
     }

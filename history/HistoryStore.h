@@ -45,9 +45,11 @@ public:
     std::vector<StoredCall> unpublished(qint64 afterId, int limit);
     // Takes the call off the publisher's queue.
     void markPublished(qint64 id);
-    // Gives up the oldest calls not yet published whose id is above afterId, so that at most keep
-    // of them wait; they stay in the history and are never published. Answers how many.
-    int giveUpWaiting(qint64 afterId, int keep);
+    // How many calls not yet published have an id above afterId.
+    int waitingCount(qint64 afterId);
+    // Gives up the oldest count of the calls not yet published whose id is above afterId: they
+    // stay in the history and are never published. Answers how many there were.
+    int giveUpWaiting(qint64 afterId, int count);
 
 private:
     void openConnection(Access access);

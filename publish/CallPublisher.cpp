@@ -67,6 +67,8 @@ void CallPublisher::connectFor(const QString& serial) {
     if (const QString error = m_client->start(); !error.isEmpty())
         reportOnce(error);
     // An earlier run's calls may wait beyond the limit.
+    if (history::HistoryStore* store = m_recorder ? m_recorder->store() : nullptr)
+        dispatch::guarded([&] { m_waiting = store->waitingCount(m_lastQueuedId); });
     boundQueue();
 }
 
@@ -79,6 +81,7 @@ void CallPublisher::announce() {
 }
 
 void CallPublisher::callStored() {
+    ++m_waiting;
     boundQueue();
     sendQueuedCalls();
 }
@@ -111,18 +114,20 @@ void CallPublisher::sendQueuedCalls() {
                 break;
             m_inFlight[messageId] = stored.id;
             m_lastQueuedId = stored.id;
+            --m_waiting;
         }
     });
 }
 
 void CallPublisher::boundQueue() {
     history::HistoryStore* store = m_recorder ? m_recorder->store() : nullptr;
-    if (!store)
+    if (!store || m_waiting <= m_broker.queueLimit)
         return;
     dispatch::guarded([&] {
         // Those handed to libmosquitto are its to send: only the calls above them are given up.
-        const int givenUp = store->giveUpWaiting(m_lastQueuedId, m_broker.queueLimit);
-        if (givenUp == 0 || m_queueFullTold)
+        const int givenUp = store->giveUpWaiting(m_lastQueuedId, m_waiting - m_broker.queueLimit);
+        m_waiting -= givenUp;
+        if (m_queueFullTold)
             return;
         m_queueFullTold = true;
         throw Exception(texts::QueueFull.arg(givenUp).arg(m_broker.queueLimit));

@@ -62,6 +62,9 @@ private:
     // The highest history id handed to libmosquitto, which sends it again itself after a
     // reconnection: the queue is read on from there, so that no call goes out twice.
     qint64 m_lastQueuedId = 0;
+    // The calls above it that wait in the history: counted once, then kept up to date, so that
+    // a full queue costs no count of thousands of rows for each new call.
+    int m_waiting = 0;
     std::map<int, qint64> m_inFlight;
     QElapsedTimer m_sinceLevels;
 };

@@ -214,16 +214,18 @@ private slots:
         QCOMPARE(calls.last().at(6), QString::number(stored));
     }
 
-    // The publisher's queue: the oldest waiting calls above those handed over are given up, so
-    // that at most the limit wait; the published and those handed over are left alone.
+    // The publisher's queue: the oldest waiting calls above those handed over are given up; the
+    // published and those handed over are left alone.
     void aFullQueueGivesUpItsOldestWaitingCalls() {
         HistoryStore store(m_path, HistoryStore::Access::ReadWrite);
         for (int i = 1; i <= 7; ++i)
             store.append(sampleCall(i));
         store.markPublished(1);
-        // 2 and 3 handed over; 4 to 7 wait, two may.
+        // 2 and 3 handed over; 4 to 7 wait.
+        QCOMPARE(store.waitingCount(3), 4);
         QCOMPARE(store.giveUpWaiting(3, 2), 2);
-        QCOMPARE(store.giveUpWaiting(3, 2), 0);
+        QCOMPARE(store.waitingCount(3), 2);
+        QCOMPARE(store.waitingCount(0), 4);
         std::vector<qint64> waiting;
         for (const auto& stored : store.unpublished(0, 10))
             waiting.push_back(stored.id);

@@ -106,8 +106,12 @@ void MqttClient::Network::run() {
         delay = std::min(delay * 2, ReconnectMost);
         result = connect(false);
     }
-    const std::lock_guard lock(mutex);
-    if (handedOver)
+    bool ownsHandle = false;
+    {
+        const std::lock_guard lock(mutex);
+        ownsHandle = handedOver;
+    }
+    if (ownsHandle)
         mosquitto_destroy(handle);
 }
 

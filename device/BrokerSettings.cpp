@@ -26,6 +26,10 @@ std::optional<BrokerSettings> storedBroker() {
     broker.password = settings.value(QStringLiteral("password")).toString();
     broker.caFile = settings.value(QStringLiteral("cafile")).toString();
     broker.topic = settings.value(QStringLiteral("topic"), broker.topic).toString();
+    bool isNumber = false;
+    const int queueLimit = settings.value(QStringLiteral("queue")).toInt(&isNumber);
+    if (isNumber && queueLimit > 0)
+        broker.queueLimit = queueLimit;
     return broker;
 }
 

@@ -28,8 +28,9 @@ const std::array<QStringList, CurrentVersion> Steps = {
                                "call_number INTEGER NOT NULL,"
                                "other_text TEXT NOT NULL)"),
                 QStringLiteral("CREATE INDEX calls_by_received ON calls (received_utc)")},
-    // Version 2: whether a call has gone out to the publisher, so that the history is also the
-    // queue of calls still to send; the partial index finds them without reading the rest.
+    // Version 2: whether a call has gone out to the publisher (0 waiting, 1 published, 2 given up
+    // by a full queue), so that the history is also the queue of calls still to send; the
+    // partial index finds them without reading the rest.
     QStringList{QStringLiteral("ALTER TABLE calls ADD COLUMN published INTEGER NOT NULL DEFAULT 0"),
                 QStringLiteral("CREATE INDEX calls_unpublished ON calls (id) WHERE published = 0")},
     // Version 3: the widest text of each column but the last, kept by the insert itself, so that

@@ -94,6 +94,8 @@ void HistoryStore::closeConnection() {
     m_insert.reset();
     m_unpublished.reset();
     m_markPublished.reset();
+    m_countWaiting.reset();
+    m_giveUp.reset();
     m_database.close();
     m_database = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -155,6 +157,12 @@ void HistoryStore::prepareForWriting() {
                                    "WHERE published = 0 AND id > ? ORDER BY id LIMIT ?"));
     m_markPublished = std::make_unique<SqlStatement>(
         m_database, QStringLiteral("UPDATE calls SET published = 1 WHERE id = ?"));
+    m_countWaiting = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("SELECT count(*) FROM calls WHERE published = 0 AND id > ?"));
+    // Published 2: given up, neither waiting nor sent.
+    m_giveUp = std::make_unique<SqlStatement>(
+        m_database, QStringLiteral("UPDATE calls SET published = 2 WHERE id IN (SELECT id FROM "
+                                   "calls WHERE published = 0 AND id > ? ORDER BY id LIMIT ?)"));
 }
 
 qint64 HistoryStore::append(const ShownCall& call) {
@@ -202,6 +210,24 @@ std::vector<HistoryStore::StoredCall> HistoryStore::unpublished(qint64 afterId, 
 void HistoryStore::markPublished(qint64 id) {
     try {
         m_markPublished->bind(id).exec();
+    } catch (const EHistoryError& error) {
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+}
+
+int HistoryStore::waitingCount(qint64 afterId) {
+    try {
+        m_countWaiting->bind(afterId).exec();
+        return m_countWaiting->next() ? m_countWaiting->value(0).toInt() : 0;
+    } catch (const EHistoryError& error) {
+        throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
+    }
+}
+
+int HistoryStore::giveUpWaiting(qint64 afterId, int count) {
+    try {
+        m_giveUp->bind(afterId).bind(count).exec();
+        return m_giveUp->numRowsAffected();
     } catch (const EHistoryError& error) {
         throw EHistoryError(m_path + QStringLiteral(": ") + error.message());
     }

@@ -45,6 +45,11 @@ public:
     std::vector<StoredCall> unpublished(qint64 afterId, int limit);
     // Takes the call off the publisher's queue.
     void markPublished(qint64 id);
+    // How many calls not yet published have an id above afterId.
+    int waitingCount(qint64 afterId);
+    // Gives up the oldest count of the calls not yet published whose id is above afterId: they
+    // stay in the history and are never published. Answers how many there were.
+    int giveUpWaiting(qint64 afterId, int count);
 
 private:
     void openConnection(Access access);
@@ -58,6 +63,8 @@ private:
     std::unique_ptr<SqlStatement> m_insert;
     std::unique_ptr<SqlStatement> m_unpublished;
     std::unique_ptr<SqlStatement> m_markPublished;
+    std::unique_ptr<SqlStatement> m_countWaiting;
+    std::unique_ptr<SqlStatement> m_giveUp;
 };
 
 } // namespace history

@@ -23,6 +23,8 @@ public:
     QVariant value(int column) const { return m_query.value(column); }
     // The row id of the row the last INSERT added.
     qint64 lastInsertId() const { return m_query.lastInsertId().toLongLong(); }
+    // How many rows the last UPDATE changed.
+    int numRowsAffected() const { return m_query.numRowsAffected(); }
 
 private:
     QSqlQuery m_query;

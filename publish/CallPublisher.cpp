@@ -56,15 +56,20 @@ void CallPublisher::connectFor(const QString& serial) {
         mqtt::MqttClient::Will{stem + QStringLiteral("/status"),
                                messages::status(false, QString(), serial)});
     connect(m_client.get(), &mqtt::MqttClient::connected, this, [this] {
+        m_queueFullTold = false;
         announce();
         sendQueuedCalls();
     });
     connect(m_client.get(), &mqtt::MqttClient::published, this,
             [this](int messageId) { callAcknowledged(messageId); });
-    connect(m_client.get(), &mqtt::MqttClient::refused, this,
+    connect(m_client.get(), &mqtt::MqttClient::failed, this,
             [this](const QString& reason) { reportOnce(reason); });
     if (const QString error = m_client->start(); !error.isEmpty())
         reportOnce(error);
+    // An earlier run's calls may wait beyond the limit.
+    if (history::HistoryStore* store = m_recorder ? m_recorder->store() : nullptr)
+        dispatch::guarded([&] { m_waiting = store->waitingCount(m_lastQueuedId); });
+    boundQueue();
 }
 
 void CallPublisher::announce() {
@@ -76,6 +81,8 @@ void CallPublisher::announce() {
 }
 
 void CallPublisher::callStored() {
+    ++m_waiting;
+    boundQueue();
     sendQueuedCalls();
 }
 
@@ -107,7 +114,23 @@ void CallPublisher::sendQueuedCalls() {
                 break;
             m_inFlight[messageId] = stored.id;
             m_lastQueuedId = stored.id;
+            --m_waiting;
         }
+    });
+}
+
+void CallPublisher::boundQueue() {
+    history::HistoryStore* store = m_recorder ? m_recorder->store() : nullptr;
+    if (!store || m_waiting <= m_broker.queueLimit)
+        return;
+    dispatch::guarded([&] {
+        // Those handed to libmosquitto are its to send: only the calls above them are given up.
+        const int givenUp = store->giveUpWaiting(m_lastQueuedId, m_waiting - m_broker.queueLimit);
+        m_waiting -= givenUp;
+        if (m_queueFullTold)
+            return;
+        m_queueFullTold = true;
+        throw Exception(texts::QueueFull.arg(givenUp).arg(m_broker.queueLimit));
     });
 }
 

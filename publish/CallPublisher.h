@@ -24,7 +24,8 @@ namespace publish {
 // line levels (QoS 0, at most five a second) at TOPIC/SERIAL/levels, and Home Assistant's
 // discovery message. The history is the queue: a call leaves it when the broker has acknowledged
 // it, so that calls shown while the broker is away go out when it is back, and those of an
-// earlier run on the next start.
+// earlier run on the next start. The queue is bounded: beyond the settings' limit the oldest
+// waiting calls are given up, told once until the broker is reached again.
 class CallPublisher : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ private:
     void connectFor(const QString& serial);
     void announce();
     void sendQueuedCalls();
+    void boundQueue();
     void callAcknowledged(int messageId);
     void reportOnce(const QString& reason);
 
@@ -56,9 +58,13 @@ private:
     QString m_model;
     bool m_deviceConnected = false;
     bool m_reported = false;
+    bool m_queueFullTold = false;
     // The highest history id handed to libmosquitto, which sends it again itself after a
     // reconnection: the queue is read on from there, so that no call goes out twice.
     qint64 m_lastQueuedId = 0;
+    // The calls above it that wait in the history: counted once, then kept up to date, so that
+    // a full queue costs no count of thousands of rows for each new call.
+    int m_waiting = 0;
     std::map<int, qint64> m_inFlight;
     QElapsedTimer m_sinceLevels;
 };

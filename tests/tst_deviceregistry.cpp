@@ -1,3 +1,4 @@
+#include "device/BrokerSettings.h"
 #include "device/ControlRegistry.h"
 #include "device/DeviceSettings.h"
 #include "device/modem/ModemSearch.h"
@@ -9,7 +10,8 @@
 #include <QTest>
 
 // How the device layer chooses its device: the environment variable before the settings file,
-// the modem scheme's arguments, and where it looks for a modem when nothing is chosen.
+// the modem scheme's arguments, where it looks for a modem when nothing is chosen, and the broker
+// the settings file names.
 class TestDeviceRegistry : public QObject {
     Q_OBJECT
 
@@ -96,6 +98,38 @@ private slots:
                  m_config.filePath(QStringLiteral("callerid-test/callerid-test.conf")));
         QCOMPARE(devicesettings::storedDevice(), QStringLiteral("modem:/dev/ttyACM0,/dev/ttyACM1"));
         QCOMPARE(controls::currentChoice().origin, controls::DeviceChoice::Origin::SettingsFile);
+    }
+
+    // The [mqtt] group: the port follows TLS where it is left out, and a queue limit that is no
+    // positive number is the default.
+    void storedBrokerReadsTheMqttGroup_data() {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<int>("queueLimit");
+        QTest::newRow("host only") << QByteArray("host=broker") << 1883 << false << 10000;
+        QTest::newRow("TLS, its port")
+            << QByteArray("host=broker\ntls=true") << 8883 << true << 10000;
+        QTest::newRow("queue limit")
+            << QByteArray("host=broker\nport=1999\nqueue=250") << 1999 << false << 250;
+        QTest::newRow("queue limit of none")
+            << QByteArray("host=broker\nqueue=0") << 1883 << false << 10000;
+        QTest::newRow("queue limit no number")
+            << QByteArray("host=broker\nqueue=many") << 1883 << false << 10000;
+    }
+    void storedBrokerReadsTheMqttGroup() {
+        QFETCH(QByteArray, group);
+        QFETCH(int, port);
+        QFETCH(bool, tls);
+        QFETCH(int, queueLimit);
+        QCOMPARE(devicesettings::storedBroker().has_value(), false);
+        writeFile(devicesettings::filePath(), "[mqtt]\n" + group + '\n');
+        const std::optional<BrokerSettings> broker = devicesettings::storedBroker();
+        QVERIFY(broker);
+        QCOMPARE(broker->host, QStringLiteral("broker"));
+        QCOMPARE(broker->port, port);
+        QCOMPARE(broker->tls, tls);
+        QCOMPARE(broker->queueLimit, queueLimit);
     }
 
     // Only CDC-ACM interfaces whose protocol is V.250 are modems that speak AT commands.

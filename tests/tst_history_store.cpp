@@ -1,5 +1,5 @@
 // The history database: what a call leaves in it, its schema and the migration from an older one,
-// reading while the program writes, and the files it cannot use.
+// reading while the program writes, the files it cannot use, and the publisher's queue in it.
 #include "fixtures/HistoryFixtures.h"
 #include "history/HistoryError.h"
 #include "history/HistorySchema.h"
@@ -212,6 +212,25 @@ private slots:
         const QList<QStringList> calls = storedCalls(m_path);
         QCOMPARE(calls.size(), stored);
         QCOMPARE(calls.last().at(6), QString::number(stored));
+    }
+
+    // The publisher's queue: the oldest waiting calls above those handed over are given up; the
+    // published and those handed over are left alone.
+    void aFullQueueGivesUpItsOldestWaitingCalls() {
+        HistoryStore store(m_path, HistoryStore::Access::ReadWrite);
+        for (int i = 1; i <= 7; ++i)
+            store.append(sampleCall(i));
+        store.markPublished(1);
+        // 2 and 3 handed over; 4 to 7 wait.
+        QCOMPARE(store.waitingCount(3), 4);
+        QCOMPARE(store.giveUpWaiting(3, 2), 2);
+        QCOMPARE(store.waitingCount(3), 2);
+        QCOMPARE(store.waitingCount(0), 4);
+        std::vector<qint64> waiting;
+        for (const auto& stored : store.unpublished(0, 10))
+            waiting.push_back(stored.id);
+        QCOMPARE(waiting, (std::vector<qint64>{2, 3, 6, 7}));
+        QCOMPARE(storedCalls(m_path).size(), 7);
     }
 };
 

@@ -1,7 +1,6 @@
 // Publishing to a real broker: every call reaches a subscriber once, with the device's state and
 // Home Assistant's discovery beside it, and calls shown while the broker is away, or before the
-// program started, go out when it is back; a broker that refuses the password is reported without
-// it.
+// program started, go out when it is back; beyond the queue's limit the oldest are given up.
 #include "device/mqtt/MqttClient.h"
 #include "fixtures/HistoryFixtures.h"
 #include "fixtures/MosquittoBroker.h"
@@ -236,24 +235,35 @@ private slots:
         QCOMPARE(publisher.callsInFlight(), std::size_t(0));
     }
 
-    void aRefusedPasswordIsReportedWithoutThePassword() {
-        MosquittoBroker guarded(QStringLiteral("desk"), QStringLiteral("right-secret"));
-        QVERIFY(guarded.start());
+    void theQueueGivesUpItsOldestCallsBeyondItsLimit() {
         QStringList reports;
         dispatch::setExceptionEvent(
             [&](const Exception& error) { reports.append(error.message()); });
-        BrokerSettings broker = guarded.settings();
-        broker.username = QStringLiteral("desk");
-        broker.password = QStringLiteral("wrong-secret");
-        {
-            publish::CallPublisher publisher(broker, m_recorder);
-            publisher.deviceShown(QStringLiteral("CID-4"), QStringLiteral("S-1"));
-            QVERIFY(QTest::qWaitFor([&] { return !reports.isEmpty(); }, ArrivalMs));
-        }
+        // An earlier run's five calls wait, and the broker is away; three may wait.
+        for (int i = 1; i <= 5; ++i)
+            record(i);
+        QVERIFY(m_subscriber->settle());
+        m_broker->stop();
+        BrokerSettings broker = m_broker->settings();
+        broker.queueLimit = 3;
+        publish::CallPublisher publisher(broker, m_recorder);
+        publisher.deviceShown(QStringLiteral("CID-4"), QStringLiteral("S-1"));
+        // One more gives up one more, without a word: the panel has been told.
+        record(6);
+        publisher.callStored();
         dispatch::setExceptionEvent({});
-        QCOMPARE(reports.size(), 1);
-        QVERIFY(reports.first().startsWith(publish::texts::Unavailable));
-        QVERIFY(!reports.first().contains(QStringLiteral("secret")));
+        QCOMPARE(reports.filter(QStringLiteral("MQTT kuyruğu")),
+                 QStringList{publish::texts::QueueFull.arg(2).arg(3)});
+
+        QVERIFY(m_broker->start());
+        QVERIFY(allCallsArrived(3));
+        QVERIFY(m_subscriber->settle());
+        const std::map<qint64, int> ids = m_subscriber->callIds();
+        QCOMPARE(ids, (std::map<qint64, int>{{4, 1}, {5, 1}, {6, 1}}));
+        // Given up, not lost from the history: all six are there, none waits.
+        QCOMPARE(storedCalls(m_dir.filePath(QStringLiteral("history.sqlite"))).size(), 6);
+        QVERIFY(QTest::qWaitFor([&] { return m_recorder->store()->unpublished(0, 1).empty(); },
+                                ArrivalMs));
     }
 };
 

@@ -6,19 +6,16 @@
 #include <QObject>
 #include <QString>
 
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <set>
-
-struct mosquitto;
-struct mosquitto_message;
+#include <thread>
 
 namespace mqtt {
 
-// One connection to a broker through libmosquitto. The network runs on libmosquitto's own thread,
-// which reconnects by itself while the broker is away; nothing here ever waits for the broker.
-// What the thread learns reaches this object's signals on the thread the object lives on.
+// One connection to a broker through libmosquitto. Everything that can wait on the network (the
+// name lookup, the connection, the TLS handshake, the retries while the broker is away) runs on
+// the client's own thread; nothing on the thread that owns the object ever waits for the broker.
+// What the network thread learns reaches this object's signals on the thread the object lives on.
 class MqttClient : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +36,9 @@ public:
     MqttClient(const MqttClient&) = delete;
     MqttClient& operator=(const MqttClient&) = delete;
 
-    // Starts connecting; an empty answer where it has begun, else why it cannot (a TLS file that
-    // cannot be read, ...). The password never appears in the answer.
+    // Starts connecting on the client's thread and returns at once; an empty answer where it has
+    // begun, else why it cannot (a TLS file that cannot be read, ...). The password never appears
+    // in the answer. Once started, a client is not started again.
     QString start();
 
     // Hands a message to libmosquitto and answers its message id, or -1 where it was refused.
@@ -56,27 +54,28 @@ public:
 signals:
     void connected();
     void disconnected();
-    // The broker refused the connection (a wrong password, ...), in libmosquitto's words.
-    void refused(const QString& reason);
+    // An attempt to connect failed: the name did not resolve, the broker could not be reached or
+    // refused the user, the TLS handshake failed (an unknown authority, another host's
+    // certificate), ... in libmosquitto's and OpenSSL's words, never with the password. Raised
+    // for each failed attempt; the client goes on trying.
+    void failed(const QString& reason);
     // The broker has acknowledged the message (QoS 1), or it has gone out (QoS 0).
     void published(int messageId);
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
 private:
-    static void onConnect(mosquitto* client, void* self, int result);
-    static void onDisconnect(mosquitto* client, void* self, int result);
-    static void onPublish(mosquitto* client, void* self, int messageId);
-    static void onMessage(mosquitto* client, void* self, const mosquitto_message* message);
+    // The libmosquitto client and its thread's state, shared with the thread: where the client
+    // goes while the thread is still looking the broker up, the thread ends by itself once the
+    // lookup is over, and nothing it learns reaches the client any more.
+    struct Network;
+
+    void acceptedByBroker(int result);
+    void connectionLost();
 
     BrokerSettings m_broker;
-    mosquitto* m_client = nullptr;
+    std::shared_ptr<Network> m_network;
+    std::thread m_thread;
     bool m_connected = false;
-    bool m_started = false;
-    // The ids acknowledged while publishBeforeLeaving waits, written on libmosquitto's thread.
-    std::mutex m_leavingMutex;
-    std::condition_variable m_leavingAcknowledged;
-    std::set<int> m_acknowledged;
-    bool m_leaving = false;
 };
 
 } // namespace mqtt

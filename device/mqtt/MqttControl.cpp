@@ -1,6 +1,8 @@
 #include "device/mqtt/MqttControl.h"
 
 #include "device/BrokerSettings.h"
+#include "device/mqtt/MqttTexts.h"
+#include "platform/DispatchGuard.h"
 #include "platform/Exceptions.h"
 
 #include <QJsonArray>
@@ -42,6 +44,8 @@ ControlStatus MqttControl::startMonitoring() {
     connect(m_client.get(), &MqttClient::connected, this, [this] { subscribe(); });
     // Away from the broker, the device's state is not known: the window waits for it.
     connect(m_client.get(), &MqttClient::disconnected, this, [this] { m_deviceConnected = false; });
+    connect(m_client.get(), &MqttClient::failed, this,
+            [this](const QString& reason) { reportOnce(reason); });
     connect(m_client.get(), &MqttClient::messageReceived, this,
             [this](const QString& topic, const QByteArray& payload, bool retained) {
                 receive(topic, payload, retained);
@@ -115,6 +119,13 @@ bool MqttControl::seenBefore(qint64 id) {
         m_recentIds.pop_front();
     }
     return false;
+}
+
+void MqttControl::reportOnce(const QString& reason) {
+    if (m_failureTold)
+        return;
+    m_failureTold = true;
+    dispatch::raiseToApplication(EControlError(texts::Unreachable + reason));
 }
 
 std::unique_ptr<CallerIdControl> makeMqttControl(const QString& argument) {

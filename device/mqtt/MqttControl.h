@@ -15,7 +15,8 @@ namespace mqtt {
 // its model and serial while its status says it is connected, its line levels. A call already
 // handed over (a QoS 1 message the broker delivers again) is not raised twice, and nothing from
 // before this control started is raised as new: the session is clean and retained calls are
-// passed over.
+// passed over. The first failure to reach the broker (a wrong password, an untrusted certificate,
+// a name that does not resolve) is told once in the message panel.
 class MqttControl : public CallerIdControl {
     Q_OBJECT
 public:
@@ -33,11 +34,13 @@ private:
     void receiveStatus(const QByteArray& payload);
     void receiveLevels(const QByteArray& payload);
     bool seenBefore(qint64 id);
+    void reportOnce(const QString& reason);
 
     BrokerSettings m_broker;
     QString m_stem;
     std::unique_ptr<MqttClient> m_client;
     bool m_deviceConnected = false;
+    bool m_failureTold = false;
     QString m_model;
     QString m_serial;
     // The ids of the latest calls raised, oldest first, and the same as a set to look them up.

@@ -60,6 +60,28 @@ void BitClock::setRate(float bitsPerSample) {
     m_bitSamples = m_burstBitSamples;
 }
 
+void BitClock::pause() {
+    m_framer.carrierGone();
+}
+
+void BitClock::resume(int64_t position) {
+    // After the long unclear stretch the next burst starts at the nominal rate, with no
+    // character under way. The mark tone's turn per bit stays as the last burst left it: a
+    // sender's tones drift alike from burst to burst, and the idle marks before a message are
+    // too few to learn it from nothing. Nothing before position is read: the clock's outputs
+    // there are stale.
+    m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
+    m_runLength = 0;
+    m_previousMark = 0;
+    m_previousDifference = 0;
+    m_clear = false;
+    m_edges.clear();
+    m_inCharacter = false;
+    m_expecting = false;
+    m_idleFrom = double(position) - m_centre;
+    m_huntFrom = m_idleFrom + 1;
+}
+
 void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
     Correlation& weighed = m_ring[size_t(position) % m_ring.size()];
     weighed = correlation;

@@ -47,6 +47,12 @@ public:
     // The sender's rate as measured elsewhere, in bits per sample.
     void setRate(float bitsPerSample);
 
+    // The receiver stops stepping the clock where the line has carried no clear FSK for longer
+    // than a burst's dips last: the message being read, if any, is over.
+    void pause();
+    // It steps the clock again from position on, as on a line that carried no FSK before.
+    void resume(int64_t position);
+
 private:
     // Where the correlator's window is centred on the middle of bit `bit` of a character whose
     // start bit begins at edge.

@@ -7,12 +7,16 @@
 #include "device/lineaudio/ReceivedMessage.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace lineaudio {
 
 // A soft-decision receiver for one FSK modem. The line is mixed down at the space and mark
 // tones; a sliding correlator one bit long tells, sample by sample, which tone holds the last
 // bit's length; a bit clock reads characters off it from their start bits and frames messages.
+// The clock and the rate estimator wake at the first block that holds clear FSK, reading from a
+// little before it, and rest once the line has carried none for longer than a burst's dips
+// last: on a line of silence, speech or ringing only the correlator runs.
 class SoftFskReceiver {
 public:
     SoftFskReceiver(ClipStandard standard, MessageSink sink);
@@ -21,13 +25,24 @@ public:
     void process(const float* samples, int count, int64_t position);
 
 private:
+    Correlation correlationAt(int i) const;
     void readBlock(int count, int64_t position);
+    void readSample(const Correlation& correlation, bool clear, int64_t position);
+    // While the clock rests: the block's last samples, which it reads first once it wakes.
+    void keepLookBack(int count, int64_t position);
+    void wake();
 
-    int m_window; // correlator length in samples, about one bit
+    int m_window;    // correlator length in samples, about one bit
+    int m_restAfter; // samples without clear FSK after which the clock rests
     FskCorrelator m_correlator;
     float m_previousDifference = 0;
     BitRateEstimator m_rateEstimator;
     BitClock m_clock;
+    bool m_awake = false;
+    int64_t m_lastClear = 0;
+    std::vector<Correlation> m_lookBack;
+    int64_t m_lookBackFrom = 0;
+    float m_differenceBeforeLookBack = 0;
 };
 
 } // namespace lineaudio

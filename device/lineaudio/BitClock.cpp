@@ -116,11 +116,11 @@ void BitClock::step(const Correlation& correlation, bool clear, int64_t position
         hunt(position);
 }
 
-double BitClock::correlatorAt(double edge, int bit) const {
+inline double BitClock::correlatorAt(double edge, int bit) const {
     return edge + (bit + 0.5) * m_bitSamples + m_centre;
 }
 
-Correlation BitClock::readBit(double correlatorPosition) const {
+inline Correlation BitClock::readBit(double correlatorPosition) const {
     const double before = std::floor(correlatorPosition);
     const float share = float(correlatorPosition - before);
     const Correlation& a = m_ring[size_t(int64_t(before)) % m_ring.size()];
@@ -130,7 +130,7 @@ Correlation BitClock::readBit(double correlatorPosition) const {
             a.energy + share * (b.energy - a.energy)};
 }
 
-float BitClock::differenceAt(double correlatorPosition) const {
+inline float BitClock::differenceAt(double correlatorPosition) const {
     const double before = std::floor(correlatorPosition);
     const float share = float(correlatorPosition - before);
     const float a = m_ring[size_t(int64_t(before)) % m_ring.size()].difference;

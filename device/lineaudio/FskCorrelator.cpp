@@ -112,19 +112,24 @@ void FskCorrelator::mix(const float* samples, int from, int count) {
 }
 
 void FskCorrelator::sum(int from, int count) {
-    // Each sum gains the newest sample and loses the one a window before it; the five chains
-    // run side by side.
+    // Each sum gains the newest sample and loses the one a window before it. The five chains
+    // step together, so that each one's additions wait on its own last only.
+    std::array<const float*, Channels> newest;
+    std::array<const float*, Channels> oldest;
+    std::array<float*, Channels> sums;
     for (int c = 0; c < Channels; ++c) {
-        const float* newest = m_mixed[c].data() + m_window + from;
-        const float* oldest = m_mixed[c].data() + from;
-        float* sums = m_sums[c].data() + from;
-        float running = m_running[c];
-        for (int i = 0; i < count; ++i) {
-            running += newest[i] - oldest[i];
-            sums[i] = running;
-        }
-        m_running[c] = running;
+        newest[c] = m_mixed[c].data() + m_window + from;
+        oldest[c] = m_mixed[c].data() + from;
+        sums[c] = m_sums[c].data() + from;
     }
+    std::array<float, Channels> running = m_running;
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < Channels; ++c) {
+            running[c] += newest[c][i] - oldest[c][i];
+            sums[c][i] = running[c];
+        }
+    }
+    m_running = running;
 }
 
 void FskCorrelator::refreshSums(int last) {

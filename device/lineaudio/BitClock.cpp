@@ -24,8 +24,6 @@ constexpr double ExpectedShiftShare = 0.5;
 constexpr double ExpectedRateShare = 0.2;
 // How much of the mark tone's turn per bit each idle mark bit tells (the rest is the bits' before).
 constexpr float MarkTurnSmoothing = 1.0f / 16;
-// The least clear bits of a character that are tried both ways.
-constexpr int TriedBits = 4;
 // How far off its place a sender's tone change may lie, in samples.
 constexpr double JitterSamples = 0.6;
 // The next start bit's edge is taken from this far into a stop bit on.
@@ -58,6 +56,28 @@ void BitClock::setRate(float bitsPerSample) {
         std::clamp(1.0 / bitsPerSample, m_nominalBitSamples * (1 - MaxRateDeviation),
                    m_nominalBitSamples * (1 + MaxRateDeviation));
     m_bitSamples = m_burstBitSamples;
+}
+
+void BitClock::pause() {
+    m_framer.carrierGone();
+}
+
+void BitClock::resume(int64_t position) {
+    // After the long unclear stretch the next burst starts at the nominal rate, with no
+    // character under way. The mark tone's turn per bit stays as the last burst left it: a
+    // sender's tones drift alike from burst to burst, and the idle marks before a message are
+    // too few to learn it from nothing. Nothing before position is read: the clock's outputs
+    // there are stale.
+    m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
+    m_runLength = 0;
+    m_previousMark = 0;
+    m_previousDifference = 0;
+    m_clear = false;
+    m_edges.clear();
+    m_inCharacter = false;
+    m_expecting = false;
+    m_idleFrom = double(position) - m_centre;
+    m_huntFrom = m_idleFrom + 1;
 }
 
 void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
@@ -94,11 +114,11 @@ void BitClock::step(const Correlation& correlation, bool clear, int64_t position
         hunt(position);
 }
 
-double BitClock::correlatorAt(double edge, int bit) const {
+inline double BitClock::correlatorAt(double edge, int bit) const {
     return edge + (bit + 0.5) * m_bitSamples + m_centre;
 }
 
-Correlation BitClock::readBit(double correlatorPosition) const {
+inline Correlation BitClock::readBit(double correlatorPosition) const {
     const double before = std::floor(correlatorPosition);
     const float share = float(correlatorPosition - before);
     const Correlation& a = m_ring[size_t(int64_t(before)) % m_ring.size()];
@@ -108,7 +128,7 @@ Correlation BitClock::readBit(double correlatorPosition) const {
             a.energy + share * (b.energy - a.energy)};
 }
 
-float BitClock::differenceAt(double correlatorPosition) const {
+inline float BitClock::differenceAt(double correlatorPosition) const {
     const double before = std::floor(correlatorPosition);
     const float share = float(correlatorPosition - before);
     const float a = m_ring[size_t(int64_t(before)) % m_ring.size()].difference;
@@ -265,14 +285,23 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
                       [&](int a, int b) { return margins[a] < margins[b]; });
     // Per bit and value, the strongest reading of any sequence tried with that bit so.
     std::array<std::array<float, 2>, CharacterBits> strongest{};
-    auto tryReading = [&](unsigned sequence) {
-        const float strength = sequenceStrength(sequence, bits, turns);
+    auto count = [&](unsigned sequence, float strength) {
         for (int bit = 1; bit < CharacterBits; ++bit) {
             float& slot = strongest[bit][(sequence >> (bit - 1)) & 1];
             slot = std::max(slot, strength);
         }
-        return strength;
     };
+    // The combinations share their readings as far as the first bit they differ in.
+    Trial trial{bits, turns, {}, {}};
+    for (int i = 0; i < TriedBits; ++i)
+        trial.positions[i] = byClarity[i];
+    std::sort(trial.positions.begin(), trial.positions.end());
+    for (int level = 0; level < TriedBits; ++level)
+        for (int i = 0; i < TriedBits; ++i)
+            if (byClarity[i] == trial.positions[level])
+                trial.flags[level] = 1u << i;
+    std::array<float, 1u << TriedBits> strengths;
+    readCombinations(trial, startReading(bits), 1, alone, 0, 0, strengths);
     float best = -1;
     unsigned bestSequence = alone;
     for (unsigned combination = 0; combination < 1u << TriedBits; ++combination) {
@@ -280,15 +309,28 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
         for (int i = 0; i < TriedBits; ++i)
             if ((combination >> i) & 1)
                 sequence ^= 1u << (byClarity[i] - 1);
-        const float strength = tryReading(sequence);
-        if (strength > best) {
-            best = strength;
+        count(sequence, strengths[combination]);
+        if (strengths[combination] > best) {
+            best = strengths[combination];
             bestSequence = sequence;
         }
     }
-    // The clear bits, each turned on its own in the best sequence, for their margins.
-    for (int i = TriedBits; i < CharacterBits - 1; ++i)
-        tryReading(bestSequence ^ (1u << (byClarity[i] - 1)));
+    // The clear bits, each turned on its own in the best sequence, for their margins: each
+    // reading goes on from the best one's as far as the bit it turns.
+    std::array<SequenceReading, CharacterBits> bestReading;
+    bestReading[0] = startReading(bits);
+    for (int bit = 1; bit < CharacterBits; ++bit) {
+        bestReading[bit] = bestReading[bit - 1];
+        readOn(bestReading[bit], ((bestSequence >> (bit - 1)) & 1) != 0, bit, bits, turns);
+    }
+    for (int i = TriedBits; i < CharacterBits - 1; ++i) {
+        const int turned = byClarity[i];
+        const unsigned sequence = bestSequence ^ (1u << (turned - 1));
+        SequenceReading reading = bestReading[turned - 1];
+        for (int bit = turned; bit < CharacterBits; ++bit)
+            readOn(reading, ((sequence >> (bit - 1)) & 1) != 0, bit, bits, turns);
+        count(sequence, strengthOf(reading));
+    }
 
     // A bit's margin: how much weaker the best reading with that bit the other way is, against
     // the bit's own two tones, so that it reads like the margin of a bit read on its own. The
@@ -324,34 +366,56 @@ void BitClock::observeBalance(const std::array<Correlation, CharacterBits>& bits
                           space[0] / float(count[0]) + space[1] / float(count[1]));
 }
 
-float BitClock::sequenceStrength(
-    unsigned sequence, const std::array<Correlation, CharacterBits>& bits,
-    const std::array<std::complex<float>, CharacterBits>& turns) const {
+BitClock::SequenceReading
+BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
+    return {bits[0].space, {}, 1, false};
+}
+
+void BitClock::readOn(SequenceReading& reading, bool next, int bit,
+                      const std::array<Correlation, CharacterBits>& bits,
+                      const std::array<std::complex<float>, CharacterBits>& turns) const {
     // Each tone's bits, turned back by the phase the changes before them left, add up; the two
     // tones' sums are taken apart, as the line may shift one tone's phase against the other's.
-    std::complex<float> spaceSum = bits[0].space;
-    std::complex<float> markSum;
-    std::complex<float> turn = 1;
-    bool mark = false;
-    for (int bit = 1; bit < CharacterBits; ++bit) {
-        const bool next = ((sequence >> (bit - 1)) & 1) != 0;
-        std::complex<float>& sum = next ? markSum : spaceSum;
-        if (next != mark) {
-            turn *= next ? std::conj(turns[bit]) : turns[bit];
-            // The sender switches tones on its own sample clock: the change may lie a little
-            // off its place, which turns the new tone by up to that much.
-            const std::complex<float> off =
-                (next ? bits[bit].mark : bits[bit].space) * turn * std::conj(sum);
-            const float size = magnitude(off);
-            if (size > 0)
-                turn *= off.real() >= size * m_jitterTurn.real()
-                            ? std::conj(off) / size
-                            : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn);
-            mark = next;
-        }
-        sum += (mark ? bits[bit].mark : bits[bit].space) * turn;
+    std::complex<float>& sum = next ? reading.markSum : reading.spaceSum;
+    std::complex<float>& turn = reading.turn;
+    if (next != reading.mark) {
+        turn *= next ? std::conj(turns[bit]) : turns[bit];
+        // The sender switches tones on its own sample clock: the change may lie a little off
+        // its place, which turns the new tone by up to that much.
+        const std::complex<float> off =
+            (next ? bits[bit].mark : bits[bit].space) * turn * std::conj(sum);
+        const float size = magnitude(off);
+        if (size > 0)
+            turn *= off.real() >= size * m_jitterTurn.real()
+                        ? std::conj(off) / size
+                        : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn);
+        reading.mark = next;
     }
-    return magnitude(spaceSum) + magnitude(markSum);
+    sum += (reading.mark ? bits[bit].mark : bits[bit].space) * turn;
+}
+
+float BitClock::strengthOf(const SequenceReading& reading) {
+    return magnitude(reading.spaceSum) + magnitude(reading.markSum);
+}
+
+void BitClock::readCombinations(const Trial& trial, SequenceReading reading, int bit,
+                                unsigned sequence, unsigned combination, int level,
+                                std::array<float, 1u << TriedBits>& strengths) const {
+    for (; bit < CharacterBits; ++bit) {
+        if (level < TriedBits && bit == trial.positions[level]) {
+            for (const bool turned : {false, true}) {
+                const unsigned branch = turned ? sequence ^ (1u << (bit - 1)) : sequence;
+                SequenceReading further = reading;
+                readOn(further, ((branch >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+                readCombinations(trial, further, bit + 1, branch,
+                                 turned ? combination | trial.flags[level] : combination, level + 1,
+                                 strengths);
+            }
+            return;
+        }
+        readOn(reading, ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+    }
+    strengths[combination] = strengthOf(reading);
 }
 
 void BitClock::followRate(double shiftBits) {

@@ -47,6 +47,12 @@ public:
     // The sender's rate as measured elsewhere, in bits per sample.
     void setRate(float bitsPerSample);
 
+    // The receiver stops stepping the clock where the line has carried no clear FSK for longer
+    // than a burst's dips last: the message being read, if any, is over.
+    void pause();
+    // It steps the clock again from position on, as on a line that carried no FSK before.
+    void resume(int64_t position);
+
 private:
     // Where the correlator's window is centred on the middle of bit `bit` of a character whose
     // start bit begins at edge.
@@ -61,8 +67,34 @@ private:
                       std::array<float, 10>& margins) const;
     // A character read as sequence tells the balance of the line's two tones.
     void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
-    float sequenceStrength(unsigned sequence, const std::array<Correlation, 10>& bits,
-                           const std::array<std::complex<float>, 10>& turns) const;
+    // A sequence read as far as some bit: each tone's sum, the turn that the tone changes so far
+    // left, and the tone of the last bit.
+    struct SequenceReading {
+        std::complex<float> spaceSum;
+        std::complex<float> markSum;
+        std::complex<float> turn = 1;
+        bool mark = false;
+    };
+    // What a reading sets out from, and how it goes on by one bit of value next, given where
+    // a change to or from it turns the tones (turns).
+    static SequenceReading startReading(const std::array<Correlation, 10>& bits);
+    void readOn(SequenceReading& reading, bool next, int bit,
+                const std::array<Correlation, 10>& bits,
+                const std::array<std::complex<float>, 10>& turns) const;
+    static float strengthOf(const SequenceReading& reading);
+    // The least clear bits of a character are tried both ways, every combination of them.
+    static constexpr int TriedBits = 4;
+    struct Trial {
+        const std::array<Correlation, 10>& bits;
+        const std::array<std::complex<float>, 10>& turns;
+        std::array<int, TriedBits> positions;  // the tried bits, in the order they come
+        std::array<unsigned, TriedBits> flags; // each one's flag in a combination
+    };
+    // The strengths of every combination of the tried bits turned from sequence, the reading so
+    // far (as far as bit, the next to read) shared by all that agree on the bits before.
+    void readCombinations(const Trial& trial, SequenceReading reading, int bit, unsigned sequence,
+                          unsigned combination, int level,
+                          std::array<float, 1u << TriedBits>& strengths) const;
     void hunt(int64_t position);
     void readCharacter();
     void emitIdleBit(double end);

@@ -16,6 +16,9 @@ public:
     // A transition at this time (in samples); clear: whether the line carries clear FSK. Returns
     // the bit rate, in bits per sample, once a burst, when enough transitions tell it.
     std::optional<float> transition(double time, bool clear);
+    // The line has carried no clear FSK for longer than a burst's dips last, whether or not
+    // any transition came in that time.
+    void endBurst() { m_running = false; }
 
 private:
     void restart(double time);

@@ -45,6 +45,13 @@ void FskFramer::putIdleBit(bool bit, float energy, int64_t position) {
         m_ones = bit ? m_ones + 1 : 0;
 }
 
+void FskFramer::carrierGone() {
+    if (m_inMessage)
+        finishMessage(false);
+    m_bitInCharacter = 0;
+    m_ones = 0;
+}
+
 bool FskFramer::endOnCarrierLoss(float energy) {
     if (!m_inMessage || !carrierLost(energy))
         return false;

@@ -22,6 +22,9 @@ public:
     // One bit of the line between characters, where no start bit opened one: a mark counts
     // towards the idle run before a message, a space breaks it.
     void putIdleBit(bool bit, float energy, int64_t position);
+    // The line has carried no FSK for a while: a message being read is over, and the idle run
+    // before the next one starts afresh.
+    void carrierGone();
 
 private:
     // A data or stop bit of the message being received, kept to judge the message by.

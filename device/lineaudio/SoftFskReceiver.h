@@ -2,10 +2,10 @@
 
 #include "device/lineaudio/BitClock.h"
 #include "device/lineaudio/BitRateEstimator.h"
+#include "device/lineaudio/FskCorrelator.h"
 #include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ReceivedMessage.h"
 
-#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +14,9 @@ namespace lineaudio {
 // A soft-decision receiver for one FSK modem. The line is mixed down at the space and mark
 // tones; a sliding correlator one bit long tells, sample by sample, which tone holds the last
 // bit's length; a bit clock reads characters off it from their start bits and frames messages.
+// The clock and the rate estimator wake at the first block that holds clear FSK, reading from a
+// little before it, and rest once the line has carried none for longer than a burst's dips
+// last: on a line of silence, speech or ringing only the correlator runs.
 class SoftFskReceiver {
 public:
     SoftFskReceiver(ClipStandard standard, MessageSink sink);
@@ -22,40 +25,24 @@ public:
     void process(const float* samples, int count, int64_t position);
 
 private:
-    // A complex oscillator read from a table one period long.
-    class Mixer {
-    public:
-        explicit Mixer(int frequencyHz);
-        std::complex<float> mix(float sample) {
-            const std::complex<float> out = sample * m_table[m_index];
-            if (++m_index == m_table.size())
-                m_index = 0;
-            return out;
-        }
+    Correlation correlationAt(int i) const;
+    void readBlock(int count, int64_t position);
+    void readSample(const Correlation& correlation, bool clear, int64_t position);
+    // While the clock rests: the block's last samples, which it reads first once it wakes.
+    void keepLookBack(int count, int64_t position);
+    void wake();
 
-    private:
-        std::vector<std::complex<float>> m_table;
-        size_t m_index = 0;
-    };
-
-    void refreshSums();
-
-    Mixer m_space;
-    Mixer m_mark;
-    int m_window; // correlator length in samples, about one bit
-    std::vector<std::complex<float>> m_spaceRing;
-    std::vector<std::complex<float>> m_markRing;
-    std::vector<float> m_powerRing;
-    int m_ringIndex = 0;
-    std::complex<float> m_spaceSum;
-    std::complex<float> m_markSum;
-    float m_powerSum = 0;
-    float m_clearToneShare = 0;
-    float m_clarity = 0; // above 0 while the tones hold most of the line's power
-    int m_sinceRefresh = 0;
+    int m_window;    // correlator length in samples, about one bit
+    int m_restAfter; // samples without clear FSK after which the clock rests
+    FskCorrelator m_correlator;
     float m_previousDifference = 0;
     BitRateEstimator m_rateEstimator;
     BitClock m_clock;
+    bool m_awake = false;
+    int64_t m_lastClear = 0;
+    std::vector<Correlation> m_lookBack;
+    int64_t m_lookBackFrom = 0;
+    float m_differenceBeforeLookBack = 0;
 };
 
 } // namespace lineaudio

@@ -1,0 +1,102 @@
+#include "device/lineaudio/FskCorrelator.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+using namespace lineaudio;
+
+// The FSK receivers' front end against the sums written out directly: each tone mixed down and
+// summed over the window that ends at every sample, whatever the blocks the line comes in and
+// across the sums' periodic rebuilding; and clear FSK told from noise.
+class LineAudioCorrelatorTest : public QObject {
+    Q_OBJECT
+
+private:
+    static constexpr int Window = 7;
+
+    // A mark tone, then the space tone, under noise 20 dB down.
+    static std::vector<float> lineOf(const FskModem& modem, int samples) {
+        std::mt19937 random(5);
+        std::normal_distribution<float> noise(0, 1000);
+        std::vector<float> line(size_t(samples), 0.0f);
+        for (int n = 0; n < samples; ++n) {
+            const int tone = n < samples / 2 ? modem.markHz : modem.spaceHz;
+            line[size_t(n)] =
+                float(10000 * std::sin(2 * std::numbers::pi * tone * n / SampleRate)) +
+                noise(random);
+        }
+        return line;
+    }
+
+    static std::complex<double> directSum(const std::vector<float>& line, int end, int toneHz) {
+        std::complex<double> sum;
+        for (int n = std::max(0, end - Window + 1); n <= end; ++n)
+            sum += double(line[size_t(n)]) *
+                   std::polar(1.0, -2 * std::numbers::pi * toneHz * n / double(SampleRate));
+        return sum;
+    }
+
+private slots:
+    void sumsEachToneOverTheWindow_data() {
+        QTest::addColumn<int>("block");
+        QTest::newRow("sample by sample") << 1;
+        QTest::newRow("blocks of 7") << 7;
+        QTest::newRow("largest blocks") << FskCorrelator::MaxBlock;
+        QTest::newRow("blocks of 100") << 100;
+    }
+    void sumsEachToneOverTheWindow() {
+        QFETCH(int, block);
+        const FskModem modem = fskModemFor(ClipStandard::EtsiFsk);
+        // Beyond two rebuilds of the sums, every 4096 samples.
+        const std::vector<float> line = lineOf(modem, 10000);
+        FskCorrelator correlator(modem, Window);
+        int clearAtEnd = 0;
+        for (int at = 0; at < int(line.size()); at += block) {
+            const int count = std::min(block, int(line.size()) - at);
+            correlator.correlate(line.data() + at, count);
+            for (int i = 0; i < count; ++i) {
+                const std::complex<double> space = directSum(line, at + i, modem.spaceHz);
+                const std::complex<double> mark = directSum(line, at + i, modem.markHz);
+                // Some 35000 at full tone; float sums drift by far less than this.
+                const double tolerance = 2.0;
+                QVERIFY(std::abs(correlator.spaceRe(i) - space.real()) < tolerance);
+                QVERIFY(std::abs(correlator.spaceIm(i) - space.imag()) < tolerance);
+                QVERIFY(std::abs(correlator.markRe(i) - mark.real()) < tolerance);
+                QVERIFY(std::abs(correlator.markIm(i) - mark.imag()) < tolerance);
+                QVERIFY(std::abs(correlator.spaceEnergy(i) - std::norm(space)) <
+                        2 * tolerance * (std::abs(space) + 1));
+                QVERIFY(std::abs(correlator.markEnergy(i) - std::norm(mark)) <
+                        2 * tolerance * (std::abs(mark) + 1));
+                if (at + i >= int(line.size()) - 100)
+                    clearAtEnd += correlator.clear(i) ? 1 : 0;
+            }
+        }
+        QCOMPARE(clearAtEnd, 100);
+    }
+
+    void noiseIsNoClearFsk() {
+        std::mt19937 random(9);
+        std::normal_distribution<float> noise(0, 1000);
+        std::vector<float> line(8000);
+        for (float& sample : line)
+            sample = noise(random);
+        FskCorrelator correlator(fskModemFor(ClipStandard::BellFsk), Window);
+        int clear = 0;
+        for (int at = 0; at < int(line.size()); at += FskCorrelator::MaxBlock) {
+            const int count = std::min(FskCorrelator::MaxBlock, int(line.size()) - at);
+            correlator.correlate(line.data() + at, count);
+            for (int i = 0; i < count; ++i)
+                clear += correlator.clear(i) ? 1 : 0;
+        }
+        // White noise seems clear for moments, a tenth of the time or so; never for most of it.
+        QVERIFY2(clear < int(line.size()) / 4, qPrintable(QString::number(clear)));
+    }
+};
+
+QTEST_GUILESS_MAIN(LineAudioCorrelatorTest)
+#include "tst_lineaudio_correlator.moc"

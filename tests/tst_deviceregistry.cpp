@@ -87,15 +87,34 @@ private slots:
         }
     }
 
+    // What `callerid-devices --use` writes reads back as the same bytes: text where they are
+    // UTF-8, @ByteArray(...) where they are not, since QSettings reads the file's text as UTF-8.
+    void storedDeviceReadsBack_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("two modems") << QByteArray("modem:/dev/ttyACM0,/dev/ttyACM1")
+                                    << QByteArray("device=\"modem:/dev/ttyACM0,/dev/ttyACM1\"");
+        QTest::newRow("a UTF-8 file name") << QByteArray("wav:/tmp/kay\xC4\xB1t.wav")
+                                           << QByteArray("device=wav:/tmp/kay\xC4\xB1t.wav");
+        QTest::newRow("a Latin-5 file name")
+            << QByteArray("wav:/tmp/kay\xFDt.wav")
+            << QByteArray("device=@ByteArray(wav:/tmp/kay\\xfdt.wav)");
+    }
     void storedDeviceReadsBack() {
-        QCOMPARE(devicesettings::storedDevice(), std::nullopt);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, stored);
+        QVERIFY(!devicesettings::storedDevice().has_value());
         QString reason;
-        QVERIFY(
-            devicesettings::storeDevice(QStringLiteral("modem:/dev/ttyACM0,/dev/ttyACM1"), reason));
+        QVERIFY(devicesettings::storeDevice(DeviceArgument::fromBytes(value), reason));
         QCOMPARE(devicesettings::filePath(),
                  m_config.filePath(QStringLiteral("callerid-test/callerid-test.conf")));
-        QCOMPARE(devicesettings::storedDevice(), QStringLiteral("modem:/dev/ttyACM0,/dev/ttyACM1"));
-        QCOMPARE(controls::currentChoice().origin, controls::DeviceChoice::Origin::SettingsFile);
+        QFile file(devicesettings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().split('\n').contains(stored), stored.constData());
+        QCOMPARE(devicesettings::storedDevice()->bytes, value);
+        const controls::DeviceChoice choice = controls::currentChoice();
+        QCOMPARE(choice.origin, controls::DeviceChoice::Origin::SettingsFile);
+        QCOMPARE(choice.value.bytes, value);
     }
 
     // Only CDC-ACM interfaces whose protocol is V.250 are modems that speak AT commands.

@@ -25,7 +25,8 @@ PortAddress readAddress(const QString& text) {
 
 } // namespace
 
-std::unique_ptr<CallerIdControl> makeModemControl(const QString& argument) {
+std::unique_ptr<CallerIdControl> makeModemControl(const DeviceArgument& setting) {
+    const QString& argument = setting.text;
     QList<PortAddress> ports;
     for (const QString& port : argument.split(u','))
         ports << readAddress(port.trimmed());

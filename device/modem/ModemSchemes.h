@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/CallerIdControl.h"
+#include "device/DeviceArgument.h"
 
 #include <QString>
 
@@ -10,7 +11,7 @@ namespace modem {
 
 // modem:PORT[,PORT...]: one modem a line, 1 to 4, each port as PORT or PORT@BAUD. Throws
 // EControlError for a malformed argument.
-std::unique_ptr<CallerIdControl> makeModemControl(const QString& argument);
+std::unique_ptr<CallerIdControl> makeModemControl(const DeviceArgument& setting);
 
 // The first USB modem that switches caller-ID reporting on, or nothing where there is none.
 std::unique_ptr<CallerIdControl> makeFoundModemControl();

@@ -93,11 +93,8 @@ DeviceChoice currentChoice() {
 std::unique_ptr<CallerIdControl> createFor(const DeviceChoice& choice) {
     // With nothing chosen, a modem that reports caller ID is the one device that can be taken
     // without asking: a sound card may be anything, and is never picked by itself.
-    if (choice.origin == DeviceChoice::Origin::Unset) {
-        if (auto found = modem::makeFoundModemControl())
-            return found;
-        return std::make_unique<NoDeviceControl>();
-    }
+    if (choice.origin == DeviceChoice::Origin::Unset)
+        return modem::makeFoundModemControl();
     const auto factory = schemes().constFind(choice.value.beforeColon());
     if (factory == schemes().constEnd())
         throw EControlError(UnknownDevice.arg(choice.value.text, originText(choice)));

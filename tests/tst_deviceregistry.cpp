@@ -1,6 +1,7 @@
 #include "device/ControlRegistry.h"
 #include "device/DeviceSettings.h"
 #include "device/modem/ModemSearch.h"
+#include "fixtures/ModemPortTree.h"
 #include "platform/Exceptions.h"
 
 #include <QDir>
@@ -119,20 +120,15 @@ private slots:
 
     // Only CDC-ACM interfaces whose protocol is V.250 are modems that speak AT commands.
     void modemPortsFromSysfs() {
-        QTemporaryDir sysfs;
-        const auto interface = [&](const QString& tty, const QByteArray& protocol) {
-            const QString device = sysfs.filePath(tty + QStringLiteral("/device/"));
-            writeFile(device + "bInterfaceClass", "02\n");
-            writeFile(device + "bInterfaceSubClass", "02\n");
-            writeFile(device + "bInterfaceProtocol", protocol + '\n');
-        };
-        interface(QStringLiteral("ttyACM10"), "01");
-        interface(QStringLiteral("ttyACM2"), "01");
-        interface(QStringLiteral("ttyACM1"), "00"); // a CDC-ACM gadget without AT commands
-        interface(QStringLiteral("ttyUSB0"), "01"); // not a CDC-ACM port
-        QDir(sysfs.path()).mkpath(QStringLiteral("ttyACM3")); // no interface described
-        QCOMPARE(modem::atModemPorts(sysfs.path(), QStringLiteral("/dev")),
-                 (QStringList{"/dev/ttyACM2", "/dev/ttyACM10"}));
+        ModemPortTree ports;
+        ports.addPort(QStringLiteral("ttyACM10"));
+        ports.addPort(QStringLiteral("ttyACM2"));
+        ports.addPort(QStringLiteral("ttyACM1"), {}, "00"); // a CDC-ACM gadget without AT commands
+        ports.addPort(QStringLiteral("ttyUSB0"));           // not a CDC-ACM port
+        QDir(ports.roots().tty).mkpath(QStringLiteral("ttyACM3")); // no interface described
+        const QString devices = ports.roots().devices;
+        QCOMPARE(modem::atModemPorts(ports.roots()),
+                 (QStringList{devices + "/ttyACM2", devices + "/ttyACM10"}));
     }
 };
 

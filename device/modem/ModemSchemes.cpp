@@ -1,7 +1,7 @@
 #include "device/modem/ModemSchemes.h"
 
+#include "device/modem/FoundModemControl.h"
 #include "device/modem/ModemControl.h"
-#include "device/modem/ModemSearch.h"
 #include "platform/Exceptions.h"
 
 namespace modem {
@@ -38,11 +38,7 @@ std::unique_ptr<CallerIdControl> makeModemControl(const DeviceArgument& setting)
 }
 
 std::unique_ptr<CallerIdControl> makeFoundModemControl() {
-    const QList<FoundModem> found =
-        findCallerIdModems([](const QList<FoundModem>& soFar) { return !soFar.isEmpty(); });
-    if (found.isEmpty())
-        return nullptr;
-    return std::make_unique<ModemControl>(QList<PortAddress>{PortAddress{found.first().port}});
+    return std::make_unique<FoundModemControl>();
 }
 
 } // namespace modem

@@ -13,7 +13,8 @@ namespace modem {
 // EControlError for a malformed argument.
 std::unique_ptr<CallerIdControl> makeModemControl(const DeviceArgument& setting);
 
-// The first USB modem that switches caller-ID reporting on, or nothing where there is none.
+// The first USB modem that switches caller-ID reporting on, searched for while the program runs:
+// absent until one is found, and for good where there is none (FoundModemControl).
 std::unique_ptr<CallerIdControl> makeFoundModemControl();
 
 } // namespace modem

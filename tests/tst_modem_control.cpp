@@ -283,6 +283,24 @@ private slots:
         QCOMPARE(second.commands(), QList<QByteArray>{});
     }
 
+    // Closing it while the modem found goes through its start-up conversation, slowly: no hang
+    // on the worker that starts it, no event reaching a control that is gone.
+    void destroyedWhileTheModemFoundStarts() {
+        ModemEmulator::Behaviour late;
+        late.answerDelayMs = 150;
+        ModemEmulator emulator(late);
+        ModemPortTree ports;
+        ports.addPort(QStringLiteral("ttyACM0"), emulator.port());
+        EventRecorder sink;
+        auto control = std::make_unique<modem::FoundModemControl>(ports.roots(), quickTimings());
+        control->advise(&sink);
+        QVERIFY(control->startMonitoring().ok);
+        // The second reset is the control's own, after the search's.
+        QTRY_COMPARE_WITH_TIMEOUT(emulator.commands().count("ATZ"), 2, 10000);
+        control.reset();
+        QVERIFY(sink.calls.empty());
+    }
+
     void portInUse() {
         ModemEmulator emulator;
         auto first = monitor({emulator.port()});

@@ -12,7 +12,13 @@ FoundModemControl::FoundModemControl(PortRoots roots, ModemTimings timings)
 }
 
 FoundModemControl::~FoundModemControl() {
-    m_stop = true;
+    {
+        // Under the lock: a modem found from now on is not started.
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        if (m_modem)
+            m_modem->stop();
+    }
     m_search->wait();
     // Before this object goes: the modem's events come through it.
     std::lock_guard lock(m_mutex);
@@ -55,36 +61,41 @@ bool FoundModemControl::searching() const {
     return m_searching;
 }
 
-// On the worker thread. The modem is set up here too, so that its start-up conversation keeps
-// off the GUI thread as well.
+// On the worker thread.
 void FoundModemControl::search() {
-    const std::optional<FoundModem> found =
-        firstCallerIdModem(m_roots, [this] { return m_stop.load(); });
-    if (found && !m_stop) {
-        auto control =
-            std::make_unique<ModemControl>(QList<PortAddress>{PortAddress{found->port}}, m_timings);
+    if (const std::optional<FoundModem> found =
+            firstCallerIdModem(m_roots, [this] { return m_stop.load(); }))
+        takeModem(*found);
+    m_searching = false;
+}
+
+// Still on the worker thread, so that the modem's start-up conversation keeps off the GUI thread
+// too.
+void FoundModemControl::takeModem(const FoundModem& found) {
+    auto control =
+        std::make_unique<ModemControl>(QList<PortAddress>{PortAddress{found.port}}, m_timings);
+    ModemControl* modem = control.get();
+    bool monitoring = false;
+    {
+        // What the host asked for before the modem was there. Any call it makes from now on
+        // reaches the modem itself; a second StartMonitoring returns at once.
+        std::lock_guard lock(m_mutex);
+        if (m_stop)
+            return;
         // Its events travel to the thread this control lives on.
         control->moveToThread(thread());
         control->advise(this);
-        ModemControl* modem = control.get();
-        bool monitoring = false;
-        {
-            // What the host asked for before the modem was there. Any call it makes from now on
-            // reaches the modem itself; a second StartMonitoring returns at once.
-            std::lock_guard lock(m_mutex);
-            m_modem = std::move(control);
-            m_modem->putProperty201(m_reportBroken);
-            monitoring = m_monitoring;
-        }
-        if (monitoring) {
-            const ControlStatus started = modem->startMonitoring();
-            if (!started.ok) {
-                std::lock_guard lock(m_mutex);
-                m_pendingFault = started.description;
-            }
-        }
+        control->putProperty201(m_reportBroken);
+        monitoring = m_monitoring;
+        m_modem = std::move(control);
     }
-    m_searching = false;
+    if (!monitoring)
+        return;
+    const ControlStatus started = modem->startMonitoring();
+    if (!started.ok) {
+        std::lock_guard lock(m_mutex);
+        m_pendingFault = started.description;
+    }
 }
 
 void FoundModemControl::invoke(int dispId, const QStringList& args) {

@@ -21,8 +21,8 @@ class FoundModemControl : public CallerIdControl, private EventSink {
     Q_OBJECT
 public:
     explicit FoundModemControl(PortRoots roots = {}, ModemTimings timings = {});
-    // Returns promptly mid-search: the search gives up between a modem's commands. Once a modem
-    // is found, it waits for that modem's start-up conversation to end.
+    // Returns promptly, mid-search too: the search, and the start-up of the modem it found, give
+    // up between a modem's commands.
     ~FoundModemControl() override;
 
     ControlStatus putProperty201(bool value) override;
@@ -34,6 +34,7 @@ public:
 
 private:
     void search();
+    void takeModem(const FoundModem& found);
     // The modem's events, on the GUI thread, on their way to the host.
     void invoke(int dispId, const QStringList& args) override;
 

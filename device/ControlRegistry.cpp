@@ -30,27 +30,27 @@ const QString BadSeed = QStringLiteral("Benzetim cihazının tohumu 0 ile %1 ara
                                        "olmalı: simulated:%2");
 
 // simulated or simulated:SEED.
-std::unique_ptr<CallerIdControl> createSimulated(const QString& argument) {
-    if (argument.isEmpty())
+std::unique_ptr<CallerIdControl> createSimulated(const DeviceArgument& argument) {
+    if (argument.text.isEmpty())
         return std::make_unique<DemoControl>();
     bool ok = false;
-    const quint32 seed = argument.toUInt(&ok);
+    const quint32 seed = argument.text.toUInt(&ok);
     if (!ok)
         throw EControlError(
-            BadSeed.arg(QString::number(std::numeric_limits<quint32>::max()), argument));
+            BadSeed.arg(QString::number(std::numeric_limits<quint32>::max()), argument.text));
     return std::make_unique<DemoControl>(seed);
 }
 
 // script:FILE.
-std::unique_ptr<CallerIdControl> createScripted(const QString& argument) {
-    if (argument.isEmpty())
+std::unique_ptr<CallerIdControl> createScripted(const DeviceArgument& argument) {
+    if (argument.bytes.isEmpty())
         throw EControlError(QStringLiteral("Betikli cihaz bir dosya ister: script:DOSYA"));
-    return ScriptedControl::fromFile(argument);
+    return ScriptedControl::fromFile(argument.bytes);
 }
 
 QMap<QString, Factory>& schemes() {
     static QMap<QString, Factory> table = {
-        {QString(), [](const QString&) { return std::make_unique<NoDeviceControl>(); }},
+        {QString(), [](const DeviceArgument&) { return std::make_unique<NoDeviceControl>(); }},
         {QStringLiteral("demo"), &lineaudio::makeDemoRecordingControl},
         {QStringLiteral("simulated"), createSimulated},
         {QStringLiteral("script"), createScripted},
@@ -84,8 +84,8 @@ void registerScheme(const QString& scheme, Factory factory) {
 DeviceChoice currentChoice() {
     if (qEnvironmentVariableIsSet(qPrintable(DeviceVariable)))
         return {DeviceChoice::Origin::Environment,
-                qEnvironmentVariable(qPrintable(DeviceVariable))};
-    if (const std::optional<QString> stored = devicesettings::storedDevice())
+                DeviceArgument::fromBytes(qgetenv(qPrintable(DeviceVariable)))};
+    if (const std::optional<DeviceArgument> stored = devicesettings::storedDevice())
         return {DeviceChoice::Origin::SettingsFile, *stored};
     return {};
 }
@@ -93,25 +93,19 @@ DeviceChoice currentChoice() {
 std::unique_ptr<CallerIdControl> createFor(const DeviceChoice& choice) {
     // With nothing chosen, a modem that reports caller ID is the one device that can be taken
     // without asking: a sound card may be anything, and is never picked by itself.
-    if (choice.origin == DeviceChoice::Origin::Unset) {
-        if (auto found = modem::makeFoundModemControl())
-            return found;
-        return std::make_unique<NoDeviceControl>();
-    }
-    const qsizetype colon = choice.value.indexOf(u':');
-    const QString scheme = colon < 0 ? choice.value : choice.value.left(colon);
-    const QString argument = colon < 0 ? QString() : choice.value.mid(colon + 1);
-    const auto factory = schemes().constFind(scheme);
+    if (choice.origin == DeviceChoice::Origin::Unset)
+        return modem::makeFoundModemControl();
+    const auto factory = schemes().constFind(choice.value.beforeColon());
     if (factory == schemes().constEnd())
-        throw EControlError(UnknownDevice.arg(choice.value, originText(choice)));
-    return (*factory)(argument);
+        throw EControlError(UnknownDevice.arg(choice.value.text, originText(choice)));
+    return (*factory)(choice.value.afterColon());
 }
 
 std::unique_ptr<CallerIdControl> create(const QString& classId) {
     const DeviceChoice choice = currentChoice();
     if (classId != OrvexClassId)
         throw EControlError(QStringLiteral("Sınıf kayıtlı değil: %1 (%2=%3)")
-                                .arg(classId, DeviceVariable, choice.value));
+                                .arg(classId, DeviceVariable, choice.value.text));
     return createFor(choice);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/CallerIdControl.h"
+#include "device/DeviceArgument.h"
 
 #include <QString>
 
@@ -16,7 +17,8 @@ namespace controls {
 // The class identifier under which the program asks for its caller-ID control.
 inline const QString OrvexClassId = QStringLiteral("{5B0E7C41-3D2A-4F6B-9C8E-1A2B3C4D5E6F}");
 
-using Factory = std::function<std::unique_ptr<CallerIdControl>(const QString& argument)>;
+// A factory gets what follows "SCHEME:" both as text and as the bytes it was given.
+using Factory = std::function<std::unique_ptr<CallerIdControl>(const DeviceArgument& argument)>;
 
 // Adds or replaces a scheme (tests register their own test control this way).
 void registerScheme(const QString& scheme, Factory factory);
@@ -24,7 +26,7 @@ void registerScheme(const QString& scheme, Factory factory);
 // A device choice and where it came from, which an error about it names.
 struct DeviceChoice {
     enum class Origin { Environment, SettingsFile, CommandLine, Unset } origin = Origin::Unset;
-    QString value;
+    DeviceArgument value;
 };
 
 // The environment variable where it is set, else the settings file, else unset.

@@ -65,7 +65,7 @@ QList<Entry> availableDevices() {
     return entries;
 }
 
-ControlStatus tryDevice(const QString& value) {
+ControlStatus tryDevice(const DeviceArgument& value) {
     const std::unique_ptr<CallerIdControl> control =
         controls::createFor({controls::DeviceChoice::Origin::CommandLine, value});
     return control->startMonitoring();

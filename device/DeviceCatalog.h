@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/CallerIdControl.h"
+#include "device/DeviceArgument.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,6 @@ QList<Entry> availableDevices();
 
 // Opens and starts the device that value names, and lets it go again. Throws EControlError where
 // no control is registered for value.
-ControlStatus tryDevice(const QString& value);
+ControlStatus tryDevice(const DeviceArgument& value);
 
 } // namespace devicecatalog

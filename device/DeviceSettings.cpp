@@ -16,20 +16,26 @@ QString filePath() {
            QStringLiteral("/callerid-test/callerid-test.conf");
 }
 
-std::optional<QString> storedDevice() {
+std::optional<DeviceArgument> storedDevice() {
     const QSettings settings(filePath(), QSettings::IniFormat);
     if (!settings.contains(DeviceKey))
         return std::nullopt;
-    // An unquoted value with commas (two modems) reads as a list.
     const QVariant value = settings.value(DeviceKey);
+    if (value.typeId() == QMetaType::QByteArray)
+        return DeviceArgument::fromBytes(value.toByteArray());
+    // An unquoted value with commas (two modems) reads as a list.
     if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(u',');
-    return value.toString();
+        return DeviceArgument::fromText(value.toStringList().join(u','));
+    return DeviceArgument::fromText(value.toString());
 }
 
-bool storeDevice(const QString& value, QString& reason) {
+bool storeDevice(const DeviceArgument& value, QString& reason) {
     QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(DeviceKey, value);
+    // Text where the bytes are text, so that the file stays readable and editable.
+    if (DeviceArgument::fromText(value.text).bytes == value.bytes)
+        settings.setValue(DeviceKey, value.text);
+    else
+        settings.setValue(DeviceKey, value.bytes);
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;

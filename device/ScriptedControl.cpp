@@ -1,7 +1,5 @@
 #include "device/ScriptedControl.h"
 
-#include "device/DeviceSetting.h"
-
 namespace {
 
 bool isFailOrOk(const ScriptLine& line) {
@@ -20,8 +18,8 @@ ScriptedControl::ScriptedControl(QList<ScriptLine> script)
     }
 }
 
-std::unique_ptr<ScriptedControl> ScriptedControl::fromFile(const QString& path) {
-    return std::make_unique<ScriptedControl>(script::readFile(devicesetting::fileName(path)));
+std::unique_ptr<ScriptedControl> ScriptedControl::fromFile(const QByteArray& fileName) {
+    return std::make_unique<ScriptedControl>(script::readFile(fileName));
 }
 
 ControlStatus ScriptedControl::putProperty201(bool) {

@@ -20,9 +20,9 @@ class ScriptedControl : public CallerIdControl, private SessionTimeline {
     Q_OBJECT
 public:
     explicit ScriptedControl(QList<ScriptLine> script);
-    // The script file that CALLERID_DEVICE=script:FILE names (path is that FILE). Throws
-    // EControlError when the file cannot be read or is malformed.
-    static std::unique_ptr<ScriptedControl> fromFile(const QString& path);
+    // The script file that CALLERID_DEVICE=script:FILE names (fileName is that FILE, as bytes).
+    // Throws EControlError when the file cannot be read or is malformed.
+    static std::unique_ptr<ScriptedControl> fromFile(const QByteArray& fileName);
 
     ControlStatus putProperty201(bool value) override;
     ControlStatus startMonitoring() override;

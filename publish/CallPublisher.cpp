@@ -155,7 +155,7 @@ void CallPublisher::reportOnce(const QString& reason) {
 void attachPublisher(TForm1& form, std::shared_ptr<history::HistoryRecorder> recorder) {
     const std::optional<BrokerSettings> broker = devicesettings::storedBroker();
     // A device read from a broker is published there already.
-    if (!broker || controls::currentChoice().value.startsWith(QLatin1String("mqtt:")))
+    if (!broker || controls::currentChoice().value.text.startsWith(QLatin1String("mqtt:")))
         return;
     auto* publisher = new CallPublisher(*broker, std::move(recorder), &form);
     form.onCallShown = [previous = form.onCallShown, publisher](const ShownCall& call) {

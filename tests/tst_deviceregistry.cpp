@@ -2,6 +2,7 @@
 #include "device/ControlRegistry.h"
 #include "device/DeviceSettings.h"
 #include "device/modem/ModemSearch.h"
+#include "fixtures/ModemPortTree.h"
 #include "platform/Exceptions.h"
 
 #include <QDir>
@@ -89,15 +90,34 @@ private slots:
         }
     }
 
+    // What `callerid-devices --use` writes reads back as the same bytes: text where they are
+    // UTF-8, @ByteArray(...) where they are not, since QSettings reads the file's text as UTF-8.
+    void storedDeviceReadsBack_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("two modems") << QByteArray("modem:/dev/ttyACM0,/dev/ttyACM1")
+                                    << QByteArray("device=\"modem:/dev/ttyACM0,/dev/ttyACM1\"");
+        QTest::newRow("a UTF-8 file name") << QByteArray("wav:/tmp/kay\xC4\xB1t.wav")
+                                           << QByteArray("device=wav:/tmp/kay\xC4\xB1t.wav");
+        QTest::newRow("a Latin-5 file name")
+            << QByteArray("wav:/tmp/kay\xFDt.wav")
+            << QByteArray("device=@ByteArray(wav:/tmp/kay\\xfdt.wav)");
+    }
     void storedDeviceReadsBack() {
-        QCOMPARE(devicesettings::storedDevice(), std::nullopt);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, stored);
+        QVERIFY(!devicesettings::storedDevice().has_value());
         QString reason;
-        QVERIFY(
-            devicesettings::storeDevice(QStringLiteral("modem:/dev/ttyACM0,/dev/ttyACM1"), reason));
+        QVERIFY(devicesettings::storeDevice(DeviceArgument::fromBytes(value), reason));
         QCOMPARE(devicesettings::filePath(),
                  m_config.filePath(QStringLiteral("callerid-test/callerid-test.conf")));
-        QCOMPARE(devicesettings::storedDevice(), QStringLiteral("modem:/dev/ttyACM0,/dev/ttyACM1"));
-        QCOMPARE(controls::currentChoice().origin, controls::DeviceChoice::Origin::SettingsFile);
+        QFile file(devicesettings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().split('\n').contains(stored), stored.constData());
+        QCOMPARE(devicesettings::storedDevice()->bytes, value);
+        const controls::DeviceChoice choice = controls::currentChoice();
+        QCOMPARE(choice.origin, controls::DeviceChoice::Origin::SettingsFile);
+        QCOMPARE(choice.value.bytes, value);
     }
 
     // The [mqtt] group: the port follows TLS where it is left out, and a queue limit that is no
@@ -134,20 +154,15 @@ private slots:
 
     // Only CDC-ACM interfaces whose protocol is V.250 are modems that speak AT commands.
     void modemPortsFromSysfs() {
-        QTemporaryDir sysfs;
-        const auto interface = [&](const QString& tty, const QByteArray& protocol) {
-            const QString device = sysfs.filePath(tty + QStringLiteral("/device/"));
-            writeFile(device + "bInterfaceClass", "02\n");
-            writeFile(device + "bInterfaceSubClass", "02\n");
-            writeFile(device + "bInterfaceProtocol", protocol + '\n');
-        };
-        interface(QStringLiteral("ttyACM10"), "01");
-        interface(QStringLiteral("ttyACM2"), "01");
-        interface(QStringLiteral("ttyACM1"), "00"); // a CDC-ACM gadget without AT commands
-        interface(QStringLiteral("ttyUSB0"), "01"); // not a CDC-ACM port
-        QDir(sysfs.path()).mkpath(QStringLiteral("ttyACM3")); // no interface described
-        QCOMPARE(modem::atModemPorts(sysfs.path(), QStringLiteral("/dev")),
-                 (QStringList{"/dev/ttyACM2", "/dev/ttyACM10"}));
+        ModemPortTree ports;
+        ports.addPort(QStringLiteral("ttyACM10"));
+        ports.addPort(QStringLiteral("ttyACM2"));
+        ports.addPort(QStringLiteral("ttyACM1"), {}, "00"); // a CDC-ACM gadget without AT commands
+        ports.addPort(QStringLiteral("ttyUSB0"));           // not a CDC-ACM port
+        QDir(ports.roots().tty).mkpath(QStringLiteral("ttyACM3")); // no interface described
+        const QString devices = ports.roots().devices;
+        QCOMPARE(modem::atModemPorts(ports.roots()),
+                 (QStringList{devices + "/ttyACM2", devices + "/ttyACM10"}));
     }
 };
 

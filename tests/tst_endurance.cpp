@@ -95,7 +95,7 @@ public:
         beep::setSink([this](int, int) { ++tones; });
         TCoolTrayIcon::setBalloonSink([this](const TCoolTrayIcon::BalloonRequest&) { ++balloons; });
         CallCounter = 0;
-        controls::registerScheme(QStringLiteral("endurance"), [script](const QString&) {
+        controls::registerScheme(QStringLiteral("endurance"), [script](const DeviceArgument&) {
             return std::make_unique<ScriptedControl>(script::parse(script, "endurance"));
         });
         qputenv("CALLERID_DEVICE", "endurance");

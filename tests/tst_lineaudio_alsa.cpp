@@ -53,7 +53,8 @@ private slots:
 
     void capturesEachLine() {
         EventRecorder sink;
-        const auto control = makeAlsaControl(QStringLiteral("lineaudiotest#2"));
+        const auto control =
+            makeAlsaControl(DeviceArgument::fromText(QStringLiteral("lineaudiotest#2")));
         control->advise(&sink);
         const ControlStatus started = control->startMonitoring();
         QVERIFY2(started.ok, qPrintable(started.description));
@@ -77,7 +78,7 @@ private slots:
     void cannotOpen() {
         QFETCH(QString, argument);
         QFETCH(QString, says);
-        const auto control = makeAlsaControl(argument);
+        const auto control = makeAlsaControl(DeviceArgument::fromText(argument));
         const ControlStatus started = control->startMonitoring();
         QVERIFY(!started.ok);
         QVERIFY2(started.description.contains(says), qPrintable(started.description));

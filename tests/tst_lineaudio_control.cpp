@@ -1,4 +1,5 @@
 #include "device/ControlRegistry.h"
+#include "device/DeviceSettings.h"
 #include "device/lineaudio/CallerIdText.h"
 #include "device/lineaudio/ClipTransmitter.h"
 #include "device/lineaudio/DemoRecording.h"
@@ -278,15 +279,23 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);
         // As the program starts it: StartMonitoring returns, failing.
-        const auto control = makeWavControl(QFile::decodeName(file));
+        const auto control = makeWavControl(DeviceArgument::fromBytes(file));
         const ControlStatus started = control->startMonitoring();
         QVERIFY(!started.ok);
         QCOMPARE(started.description,
                  "Kayıt " + QFile::decodeName(file) + " okunamıyor: " + reason);
     }
 
-    // The name is opened as the bytes it is, and messages show it as written.
+    // The name is opened as the bytes it is, wherever the setting comes from, and messages show
+    // it as written.
+    void fileNames_data() {
+        QTest::addColumn<bool>("fromSettingsFile");
+        QTest::newRow("in CALLERID_DEVICE") << false;
+        // As `callerid-devices --use` stores it: bytes that are no UTF-8 as @ByteArray(...).
+        QTest::newRow("in the settings file") << true;
+    }
     void fileNames() {
+        QFETCH(bool, fromSettingsFile);
         const QByteArray dir = QFile::encodeName(m_dir.path()) + '/';
         const QByteArray latin5 = dir + "kay\xFDt.wav";
         const QString aside = path(QStringLiteral("aside.wav"));
@@ -294,10 +303,20 @@ private slots:
         QCOMPARE(::rename(QFile::encodeName(aside).constData(), latin5.constData()), 0);
         WavSource source(latin5, WavSource::Pace::AsFastAsPossible);
         const ControlStatus opened = source.open();
-        // As the program meets it: in the setting, which the registry reads as text.
-        qputenv("CALLERID_DEVICE", "wav:" + latin5);
+        // As the program meets it.
+        const DeviceArgument setting = DeviceArgument::fromBytes("wav:" + latin5);
+        QTemporaryDir config;
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        if (fromSettingsFile) {
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+            QString reason;
+            QVERIFY2(devicesettings::storeDevice(setting, reason), qPrintable(reason));
+        } else {
+            qputenv("CALLERID_DEVICE", setting.bytes);
+        }
         const auto control = controls::create(controls::OrvexClassId);
         qunsetenv("CALLERID_DEVICE");
+        qputenv("XDG_CONFIG_HOME", configHome);
         const ControlStatus started = control->startMonitoring();
         // The temporary folder removes its files by name as text, which this one is not.
         ::unlink(latin5.constData());
@@ -305,8 +324,11 @@ private slots:
         QCOMPARE(source.model(), QStringLiteral("kayıt.wav"));
         QVERIFY2(started.ok, qPrintable(started.description));
         QCOMPARE(parameter(*control, "devicemodel"), QStringLiteral("kayıt.wav"));
+    }
 
-        WavSource percent(dir + "a%2b.wav", WavSource::Pace::AsFastAsPossible);
+    // A per cent sign in a name is no placeholder of the message.
+    void percentInAName() {
+        WavSource percent(QFile::encodeName(path("a%2b.wav")), WavSource::Pace::AsFastAsPossible);
         QCOMPARE(percent.open().description,
                  "Kayıt " + path("a%2b.wav") + " okunamıyor: böyle bir dosya yok");
     }

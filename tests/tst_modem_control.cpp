@@ -1,8 +1,10 @@
+#include "device/modem/FoundModemControl.h"
 #include "device/modem/ModemControl.h"
 #include "device/modem/ModemSearch.h"
 #include "device/modem/ModemStartup.h"
 #include "fixtures/ControlProbe.h"
 #include "fixtures/ModemEmulator.h"
+#include "fixtures/ModemPortTree.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -202,6 +204,101 @@ private slots:
         dataOnly.callerIdCommands = {};
         ModemEmulator dataModem(dataOnly);
         QCOMPARE(modem::probeModem(PortAddress{dataModem.port()}).has_value(), false);
+    }
+
+    // With nothing chosen the control is there at once, the device absent, while a worker
+    // thread searches: past a modem without caller ID to one that answers late. That modem then
+    // is the device, with what was asked before it was found: monitoring, and property 201 true,
+    // so that a message failing its checksum is reported.
+    void searchFindsAModemLater() {
+        ModemEmulator::Behaviour dataOnly;
+        dataOnly.callerIdCommands = {};
+        ModemEmulator dataModem(dataOnly);
+        ModemEmulator::Behaviour late;
+        late.answerDelayMs = 150;
+        ModemEmulator callerIdModem(late);
+        ModemPortTree ports;
+        ports.addPort(QStringLiteral("ttyACM0"), dataModem.port());
+        ports.addPort(QStringLiteral("ttyACM1"), callerIdModem.port());
+        modem::FoundModemControl control(ports.roots(), quickTimings());
+        EventRecorder sink;
+        control.advise(&sink);
+        QVERIFY(control.putProperty201(true).ok);
+        QVERIFY(control.startMonitoring().ok);
+        QCOMPARE(parameter(control, "devicemodel"), QString());
+        QCOMPARE(parameter(control, "serial"), QString());
+
+        QTRY_COMPARE_WITH_TIMEOUT(parameter(control, "devicemodel"), QString(late.gmmAnswer),
+                                  10000);
+        QVERIFY(QRegularExpression("^MODEM-[0-9A-F]{8}$")
+                    .match(parameter(control, "serial"))
+                    .hasMatch());
+        QVERIFY(callerIdModem.callerIdOn());
+        // 80 0F 01 08 "12211015" 02 03 "123", its checksum off by one.
+        callerIdModem.report({"800F010831323231313031350203313233B2"});
+        callerIdModem.report(LastReport);
+        QTRY_COMPARE(callsSeen(sink), (QStringList{"1 | 123 | Sağlama hatası", LastCall}));
+    }
+
+    // A search that finds nothing leaves the device absent, as no device at all.
+    void searchFindsNothing_data() {
+        QTest::addColumn<bool>("port");
+        QTest::addColumn<bool>("modem");
+        QTest::newRow("no modem port") << false << false;
+        QTest::newRow("a port whose device file is gone") << true << false;
+        QTest::newRow("a modem without caller ID") << true << true;
+    }
+    void searchFindsNothing() {
+        QFETCH(bool, port);
+        QFETCH(bool, modem);
+        ModemEmulator::Behaviour dataOnly;
+        dataOnly.callerIdCommands = {};
+        ModemEmulator dataModem(dataOnly);
+        ModemPortTree ports;
+        if (port)
+            ports.addPort(QStringLiteral("ttyACM0"),
+                          modem ? dataModem.port() : QStringLiteral("/nonexistent/ttyACM0"));
+        modem::FoundModemControl control(ports.roots(), quickTimings());
+        QVERIFY(control.startMonitoring().ok);
+        QTRY_VERIFY(!control.searching());
+        QCOMPARE(dataModem.commands().isEmpty(), !modem);
+        QCOMPARE(parameter(control, "devicemodel"), QString());
+        QCOMPARE(parameter(control, "serial"), QString());
+    }
+
+    // Closing the program mid-search: the control gives up on the silent modem it waits for
+    // and tries no further port.
+    void destroyedMidSearch() {
+        ModemEmulator::Behaviour silent;
+        silent.answers = false;
+        ModemEmulator first(silent);
+        ModemEmulator second(silent);
+        ModemPortTree ports;
+        ports.addPort(QStringLiteral("ttyACM0"), first.port());
+        ports.addPort(QStringLiteral("ttyACM1"), second.port());
+        auto control = std::make_unique<modem::FoundModemControl>(ports.roots(), quickTimings());
+        QVERIFY(control->startMonitoring().ok);
+        QTRY_COMPARE(first.commands(), QList<QByteArray>{"ATZ"});
+        control.reset();
+        QCOMPARE(second.commands(), QList<QByteArray>{});
+    }
+
+    // Closing it while the modem found goes through its start-up conversation, slowly: no hang
+    // on the worker that starts it, no event reaching a control that is gone.
+    void destroyedWhileTheModemFoundStarts() {
+        ModemEmulator::Behaviour late;
+        late.answerDelayMs = 150;
+        ModemEmulator emulator(late);
+        ModemPortTree ports;
+        ports.addPort(QStringLiteral("ttyACM0"), emulator.port());
+        EventRecorder sink;
+        auto control = std::make_unique<modem::FoundModemControl>(ports.roots(), quickTimings());
+        control->advise(&sink);
+        QVERIFY(control->startMonitoring().ok);
+        // The second reset is the control's own, after the search's.
+        QTRY_COMPARE_WITH_TIMEOUT(emulator.commands().count("ATZ"), 2, 10000);
+        control.reset();
+        QVERIFY(sink.calls.empty());
     }
 
     void portInUse() {

@@ -71,15 +71,16 @@ private slots:
     }
     void malformedArgumentsAreRefused() {
         QFETCH(QString, argument);
-        QVERIFY_THROWS_EXCEPTION(EControlError, mqtt::makeMqttControl(argument));
+        QVERIFY_THROWS_EXCEPTION(EControlError,
+                                 mqtt::makeMqttControl(DeviceArgument::fromText(argument)));
     }
 
     void showsTheRemoteDeviceOnceEachCallAndNoneFromBefore() {
         // Before this control starts: the status (retained) and an old retained call.
         publish(QStringLiteral("status"), Online, true);
         publish(QStringLiteral("call"), callMessage(1, QStringLiteral("02125550001")), true);
-        m_control = mqtt::makeMqttControl(
-            QStringLiteral("//127.0.0.1:%1/callerid/S-1").arg(m_broker->port()));
+        m_control = mqtt::makeMqttControl(DeviceArgument::fromText(
+            QStringLiteral("//127.0.0.1:%1/callerid/S-1").arg(m_broker->port())));
         m_control->advise(&m_sink);
         QVERIFY(m_control->startMonitoring().ok);
         QVERIFY(modelIs(QStringLiteral("CID-4")));
@@ -106,8 +107,8 @@ private slots:
 
     void waitsWhileTheBrokerIsAway() {
         publish(QStringLiteral("status"), Online, true);
-        m_control = mqtt::makeMqttControl(
-            QStringLiteral("//127.0.0.1:%1/callerid/S-1").arg(m_broker->port()));
+        m_control = mqtt::makeMqttControl(DeviceArgument::fromText(
+            QStringLiteral("//127.0.0.1:%1/callerid/S-1").arg(m_broker->port())));
         m_control->advise(&m_sink);
         QVERIFY(m_control->startMonitoring().ok);
         QVERIFY(modelIs(QStringLiteral("CID-4")));

@@ -59,8 +59,9 @@ private slots:
         QTest::addColumn<QString>("controlClass");
         QTest::addColumn<QString>("error");
         const QString id = controls::OrvexClassId;
-        QTest::newRow("unset: no device") << QString() << id << "NoDeviceControl"
-                                          << "";
+        QTest::newRow("unset: the search for a modem")
+            << QString() << id << "modem::FoundModemControl"
+            << "";
         QTest::newRow("demo recording") << "demo" << id << "lineaudio::LineAudioControl"
                                         << "";
         QTest::newRow("simulated") << "simulated" << id << "DemoControl"

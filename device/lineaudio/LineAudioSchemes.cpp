@@ -1,6 +1,5 @@
 #include "device/lineaudio/LineAudioSchemes.h"
 
-#include "device/DeviceSetting.h"
 #include "device/lineaudio/AlsaSource.h"
 #include "device/lineaudio/DemoSource.h"
 #include "device/lineaudio/LineAudioControl.h"
@@ -10,14 +9,15 @@
 
 namespace lineaudio {
 
-std::unique_ptr<CallerIdControl> makeWavControl(const QString& path) {
-    if (path.isEmpty())
+std::unique_ptr<CallerIdControl> makeWavControl(const DeviceArgument& path) {
+    if (path.bytes.isEmpty())
         throw EControlError(QStringLiteral("Kayıt cihazı bir dosya ister: wav:DOSYA"));
     return std::make_unique<LineAudioControl>(
-        std::make_unique<WavSource>(devicesetting::fileName(path), WavSource::Pace::RealTime));
+        std::make_unique<WavSource>(path.bytes, WavSource::Pace::RealTime));
 }
 
-std::unique_ptr<CallerIdControl> makeAlsaControl(const QString& argument) {
+std::unique_ptr<CallerIdControl> makeAlsaControl(const DeviceArgument& setting) {
+    const QString& argument = setting.text;
     if (argument.isEmpty())
         throw EControlError(QStringLiteral("Ses kartı cihazı bir PCM adı ister: alsa:PCM"));
     const qsizetype hash = argument.lastIndexOf(u'#');
@@ -32,10 +32,10 @@ std::unique_ptr<CallerIdControl> makeAlsaControl(const QString& argument) {
         std::make_unique<AlsaSource>(argument.left(hash), lines));
 }
 
-std::unique_ptr<CallerIdControl> makeDemoRecordingControl(const QString& argument) {
-    if (!argument.isEmpty())
-        throw EControlError(
-            QStringLiteral("Demo cihazı başka bir şey almaz: demo:%1 yerine demo").arg(argument));
+std::unique_ptr<CallerIdControl> makeDemoRecordingControl(const DeviceArgument& setting) {
+    if (!setting.text.isEmpty())
+        throw EControlError(QStringLiteral("Demo cihazı başka bir şey almaz: demo:%1 yerine demo")
+                                .arg(setting.text));
     return std::make_unique<LineAudioControl>(std::make_unique<DemoSource>());
 }
 

@@ -39,13 +39,17 @@ ModemControl::ModemControl(QList<PortAddress> ports, ModemTimings timings)
 }
 
 ModemControl::~ModemControl() {
+    stop();
+    for (const auto& worker : m_workers)
+        worker->wait();
+}
+
+void ModemControl::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_all();
-    for (const auto& worker : m_workers)
-        worker->wait();
 }
 
 ControlStatus ModemControl::putProperty201(bool value) {
@@ -66,10 +70,13 @@ ControlStatus ModemControl::startMonitoring() {
         m_workers.back()->start();
     }
     std::unique_lock lock(m_mutex);
+    // A worker that sees the control stop before its first attempt finishes none.
     m_wake.wait(lock, [this] {
-        return std::all_of(m_lines.begin(), m_lines.end(),
-                           [](const Line& line) { return line.startupDone; });
+        return m_stop || std::all_of(m_lines.begin(), m_lines.end(),
+                                     [](const Line& line) { return line.startupDone; });
     });
+    if (m_stop)
+        return ControlStatus::failure(QStringLiteral("başlatılmadı: program kapanıyor"));
     QStringList failures;
     for (const Line& line : m_lines)
         if (!line.startupFailure.isEmpty())

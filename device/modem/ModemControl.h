@@ -53,6 +53,10 @@ public:
     explicit ModemControl(QList<PortAddress> ports, ModemTimings timings = {});
     ~ModemControl() override;
 
+    // Ends the workers' work, a StartMonitoring that waits for them included: the control is
+    // about to go. Safe from any thread.
+    void stop();
+
     ControlStatus putProperty201(bool value) override;
     ControlStatus startMonitoring() override;
     ControlStatus getParameter(const QString& name, QString& value) override;

@@ -1,7 +1,7 @@
 #include "device/modem/ModemSchemes.h"
 
+#include "device/modem/FoundModemControl.h"
 #include "device/modem/ModemControl.h"
-#include "device/modem/ModemSearch.h"
 #include "platform/Exceptions.h"
 
 namespace modem {
@@ -25,7 +25,8 @@ PortAddress readAddress(const QString& text) {
 
 } // namespace
 
-std::unique_ptr<CallerIdControl> makeModemControl(const QString& argument) {
+std::unique_ptr<CallerIdControl> makeModemControl(const DeviceArgument& setting) {
+    const QString& argument = setting.text;
     QList<PortAddress> ports;
     for (const QString& port : argument.split(u','))
         ports << readAddress(port.trimmed());
@@ -37,11 +38,7 @@ std::unique_ptr<CallerIdControl> makeModemControl(const QString& argument) {
 }
 
 std::unique_ptr<CallerIdControl> makeFoundModemControl() {
-    const QList<FoundModem> found =
-        findCallerIdModems([](const QList<FoundModem>& soFar) { return !soFar.isEmpty(); });
-    if (found.isEmpty())
-        return nullptr;
-    return std::make_unique<ModemControl>(QList<PortAddress>{PortAddress{found.first().port}});
+    return std::make_unique<FoundModemControl>();
 }
 
 } // namespace modem

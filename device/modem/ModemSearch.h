@@ -11,11 +11,17 @@
 
 namespace modem {
 
+// Where the ports are looked for: sysfs's tty class and the directory of the device files. Tests
+// give their own.
+struct PortRoots {
+    QString tty = QStringLiteral("/sys/class/tty");
+    QString devices = QStringLiteral("/dev");
+};
+
 // The ports of the USB modems that say they speak AT commands: CDC-ACM interfaces (class 02,
-// subclass 02) whose protocol is V.250 (01), as sysfs lists them under ttyRoot. Nothing else is
-// looked at, so that no other serial device is ever sent a command.
-QStringList atModemPorts(const QString& ttyRoot = QStringLiteral("/sys/class/tty"),
-                         const QString& deviceRoot = QStringLiteral("/dev"));
+// subclass 02) whose protocol is V.250 (01), as sysfs lists them. Nothing else is looked at, so
+// that no other serial device is ever sent a command.
+QStringList atModemPorts(const PortRoots& roots = {});
 
 // A modem that switched caller-ID reporting on.
 struct FoundModem {
@@ -25,11 +31,15 @@ struct FoundModem {
 };
 
 // Starts the modem on the port and lets it go again; its name where it switched caller ID on.
-std::optional<FoundModem> probeModem(const PortAddress& address);
+// `stopping` is asked between commands, and gives up at once when true.
+std::optional<FoundModem> probeModem(
+    const PortAddress& address, const std::function<bool()>& stopping = [] { return false; });
 
-// The modems among atModemPorts() that switch caller-ID reporting on, in port order; `enough`
-// stops the search once it returns true for what was found so far.
-QList<FoundModem> findCallerIdModems(const std::function<bool(const QList<FoundModem>&)>& enough =
-                                         [](const QList<FoundModem>&) { return false; });
+// Every modem among atModemPorts() that switches caller-ID reporting on, in port order.
+QList<FoundModem> findCallerIdModems();
+
+// The first of them, or nothing where there is none or `stopping` turned true on the way.
+std::optional<FoundModem> firstCallerIdModem(const PortRoots& roots,
+                                             const std::function<bool()>& stopping);
 
 } // namespace modem

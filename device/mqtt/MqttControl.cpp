@@ -128,7 +128,8 @@ void MqttControl::reportOnce(const QString& reason) {
     dispatch::raiseToApplication(EControlError(texts::Unreachable + reason));
 }
 
-std::unique_ptr<CallerIdControl> makeMqttControl(const QString& argument) {
+std::unique_ptr<CallerIdControl> makeMqttControl(const DeviceArgument& setting) {
+    const QString& argument = setting.text;
     const QUrl url(QStringLiteral("mqtt:") + argument, QUrl::StrictMode);
     const QString path = url.path().mid(1);
     const qsizetype lastSlash = path.lastIndexOf(u'/');

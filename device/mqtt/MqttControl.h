@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/CallerIdControl.h"
+#include "device/DeviceArgument.h"
 #include "device/mqtt/MqttClient.h"
 
 #include <QString>
@@ -51,6 +52,6 @@ private:
 // mqtt://HOST[:PORT]/TOPIC/SERIAL (the argument is what follows "mqtt:"). The settings file's
 // [mqtt] group gives the user name, password and TLS where it names the same host. Throws
 // EControlError for a malformed argument.
-std::unique_ptr<CallerIdControl> makeMqttControl(const QString& argument);
+std::unique_ptr<CallerIdControl> makeMqttControl(const DeviceArgument& setting);
 
 } // namespace mqtt

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Choosing the device without an environment variable: callerid-devices lists the demonstration
 # and a modem that answers, `callerid-devices --use` writes only a value that opens, the program
-# started with no CALLERID_DEVICE shows the device the settings file names, and an unknown value
-# in the file stops it at start with a Turkish message naming the value and the file, exit code 1.
+# started with no CALLERID_DEVICE shows the device the settings file names (a Latin-5 file name
+# too), and an unknown value in the file stops it at start with a Turkish message naming the value
+# and the file, exit code 1.
 program=$1
 shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,6 +44,22 @@ APP_PID=$!
 screen_state wait --timeout 20 status='Cihaz bağlı' model='Cihaz modeli: Demo kaydı' ||
     fail "the program started without CALLERID_DEVICE does not show the demonstration (above)"
 import -window root "$shots/settings-demo.png"
+close_main_window
+
+# A recording whose name is Latin-5, no UTF-8: --use keeps the bytes it was given, the file holds
+# them as @ByteArray, and the program opens that very file.
+latin5=$SESSION_DIR/$(printf 'kay\375t.wav')
+"$build/make-test-recording" --count 1 --lines 1 --seed 3 "$SESSION_DIR/aside.wav" >/dev/null ||
+    fail "no recording"
+mv "$SESSION_DIR/aside.wav" "$latin5"
+out=$("$devices" --use "wav:$latin5" 2>&1) || fail "callerid-devices --use refused a Latin-5 name: $out"
+grep -q '^device=@ByteArray(wav:.*kay\\xfdt\.wav)$' "$settings" ||
+    fail "the settings file holds: $(cat "$settings")"
+"$program" >"$shots/settings-latin5.log" 2>&1 &
+APP_PID=$!
+screen_state wait --timeout 20 model='Cihaz modeli: kayıt.wav' ||
+    fail "the program does not open the Latin-5 recording the settings file names (above)"
+import -window root "$shots/settings-latin5.png"
 close_main_window
 
 printf '[General]\ndevice=modem-usb\n' >"$settings"

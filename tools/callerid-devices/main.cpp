@@ -17,7 +17,7 @@ int list(QTextStream& out) {
     return 0;
 }
 
-int use(const QString& value, QTextStream& out, QTextStream& err) {
+int use(const DeviceArgument& value, QTextStream& out, QTextStream& err) {
     ControlStatus status;
     try {
         status = devicecatalog::tryDevice(value);
@@ -26,7 +26,7 @@ int use(const QString& value, QTextStream& out, QTextStream& err) {
         return 1;
     }
     if (!status.ok) {
-        err << QStringLiteral("%1 kullanılamıyor: %2\n").arg(value, status.failureText());
+        err << QStringLiteral("%1 kullanılamıyor: %2\n").arg(value.text, status.failureText());
         return 1;
     }
     QString reason;
@@ -35,7 +35,7 @@ int use(const QString& value, QTextStream& out, QTextStream& err) {
         return 1;
     }
     out << QStringLiteral("device=%1, %2 dosyasına yazıldı\n")
-               .arg(value, devicesettings::filePath());
+               .arg(value.text, devicesettings::filePath());
     return 0;
 }
 
@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
         return list(out);
+    // The value as its bytes: arguments() holds text, which a file name need not be.
     if (arguments.size() == 2 && arguments[0] == QLatin1String("--use"))
-        return use(arguments[1], out, err);
+        return use(DeviceArgument::fromBytes(argv[2]), out, err);
     err << "Kullanım: callerid-devices            cihazları listeler, DEĞER<sekme>açıklama\n"
            "          callerid-devices --use DEĞER  DEĞER'i programın cihazı yapar\n";
     return 2;

@@ -134,8 +134,8 @@ std::unique_ptr<CallerIdControl> makeMqttControl(const DeviceArgument& setting) 
     const QString path = url.path().mid(1);
     const qsizetype lastSlash = path.lastIndexOf(u'/');
     if (!url.isValid() || url.host().isEmpty() || lastSlash <= 0 || lastSlash == path.size() - 1)
-        throw EControlError(QStringLiteral("An MQTT device needs its broker, topic and serial: "
-                                           "mqtt://HOST[:PORT]/TOPIC/SERIAL (not mqtt:%1)")
+        throw EControlError(QStringLiteral("MQTT cihazı aracısını, konusunu ve seri numarasını "
+                                           "ister: mqtt:%1 yerine mqtt://SUNUCU[:PORT]/KONU/SERİ")
                                 .arg(argument));
     BrokerSettings broker;
     if (const std::optional<BrokerSettings> stored = devicesettings::storedBroker();

@@ -12,13 +12,21 @@ namespace {
 // The longest FSK message (258 characters of ten bits at 1200 bit/s) lasts 2.15 s; the arbiter
 // names a message within a second of its end, and the line's last slice is in the history by
 // then.
-constexpr int SliceSamples = SampleRate / 8;
 constexpr int HistorySamples = 4 * SampleRate;
+// What a waking receiver hears of the quiet before: more than the filter's memory (some 20
+// samples to fall by 60 dB), the bit clock's 256 samples of correlations and the 16 bits after
+// which it counts a burst as over, and the FSK receivers' clarity (32 samples to settle).
+constexpr int LookBackSamples = 10 * squelch::BlockSamples;
+// How long the receivers stay awake on a quiet line: longer than the DTMF receiver waits after
+// a burst's last tone (0.4 s) and than an FSK framer waits for the carrier's end.
+constexpr int AwakeSamples = 50 * squelch::BlockSamples;
+static_assert(LookBackSamples % squelch::BlockSamples == 0);
 
 } // namespace
 
 LineDecoder::LineDecoder(MessageArbiter::CallSink sink)
-    : m_history(HistorySamples)
+    : m_lookBack(LookBackSamples)
+    , m_history(HistorySamples)
     , m_arbiter(std::move(sink), [this](const ReceivedMessage& m) { return standardOnTheLine(m); })
     , m_etsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
     , m_bell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
@@ -28,13 +36,60 @@ LineDecoder::LineDecoder(MessageArbiter::CallSink sink)
 
 void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
     for (int done = 0; done < count;) {
-        const int slice = std::min(SliceSamples, count - done);
-        processSlice(samples + done, slice, position + done);
-        done += slice;
+        if (m_inBlock == 0 && count - done >= squelch::BlockSamples) {
+            processBlock(samples + done, squelch::BlockSamples, position + done);
+            done += squelch::BlockSamples;
+            continue;
+        }
+        if (m_inBlock == 0)
+            m_blockStart = position + done;
+        const int take = std::min(count - done, squelch::BlockSamples - m_inBlock);
+        std::copy_n(samples + done, take, m_block.begin() + m_inBlock);
+        m_inBlock += take;
+        done += take;
+        if (m_inBlock == squelch::BlockSamples) {
+            m_inBlock = 0;
+            processBlock(m_block.data(), squelch::BlockSamples, m_blockStart);
+        }
     }
 }
 
-void LineDecoder::processSlice(const int16_t* samples, int count, int64_t position) {
+void LineDecoder::processBlock(const int16_t* samples, int count, int64_t position) {
+    if (!squelch::isQuiet(samples, count)) {
+        m_quietSamples = 0;
+        if (!m_awake)
+            wake(position);
+    } else {
+        m_quietSamples += count;
+    }
+    if (m_awake) {
+        hear(samples, count, position);
+        m_awake = m_quietSamples < AwakeSamples;
+    } else {
+        remember(samples, count);
+    }
+    m_arbiter.advanceTo(position + count);
+}
+
+void LineDecoder::remember(const int16_t* samples, int count) {
+    std::copy_n(samples, count, m_lookBack.begin() + m_lookBackNext);
+    m_lookBackNext = (m_lookBackNext + count) % LookBackSamples;
+}
+
+void LineDecoder::wake(int64_t position) {
+    m_awake = true;
+    // The filter starts afresh on the look-back: what it held before the receivers slept has
+    // long died away.
+    m_filter = HighPassFilter();
+    const int64_t missed = std::min<int64_t>(LookBackSamples, position - m_heardUntil);
+    for (int64_t from = position - missed; from < position; from += squelch::BlockSamples) {
+        const int at =
+            int((m_lookBackNext + LookBackSamples - (position - from)) % LookBackSamples);
+        hear(m_lookBack.data() + at, squelch::BlockSamples, from);
+    }
+}
+
+void LineDecoder::hear(const int16_t* samples, int count, int64_t position) {
     m_filtered.resize(count);
     m_filtered16.resize(count);
     for (int i = 0; i < count; ++i) {
@@ -48,10 +103,17 @@ void LineDecoder::processSlice(const int16_t* samples, int count, int64_t positi
     m_spandspEtsi.process(m_filtered16.data(), count, position);
     m_spandspBell.process(m_filtered16.data(), count, position);
     m_dtmf.process(m_filtered.data(), count, position);
-    m_arbiter.advanceTo(position + count);
+    m_heardUntil = position + count;
 }
 
 void LineDecoder::flush() {
+    if (m_inBlock > 0) {
+        if (!squelch::isQuiet(m_block.data(), m_inBlock) && !m_awake)
+            wake(m_blockStart);
+        if (m_awake)
+            hear(m_block.data(), m_inBlock, m_blockStart);
+        m_inBlock = 0;
+    }
     m_dtmf.flush();
     m_arbiter.flush();
 }

@@ -6,7 +6,9 @@
 #include "device/lineaudio/MessageArbiter.h"
 #include "device/lineaudio/SoftFskReceiver.h"
 #include "device/lineaudio/SpandspFskReceiver.h"
+#include "device/lineaudio/Squelch.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,6 +20,11 @@ namespace lineaudio {
 // filtered line. FSK receivers of either standard hear most bursts of both; the arbiter makes
 // one caller identification of each message that the receivers read, and names it after the tones
 // measured on the line, not after the receiver that read it.
+//
+// A squelch keeps every receiver asleep while the line is quiet. A block loud enough to hold
+// anything wakes them, and they first hear the line's last quiet stretch before it, so that a
+// message's start and what leads up to it reach them as if they had never slept; they sleep
+// again once the line has been quiet for longer than any of them needs to finish what it heard.
 class LineDecoder {
 public:
     explicit LineDecoder(MessageArbiter::CallSink sink);
@@ -31,8 +38,22 @@ public:
     void flush();
 
 private:
-    void processSlice(const int16_t* samples, int count, int64_t position);
+    void processBlock(const int16_t* samples, int count, int64_t position);
+    void wake(int64_t position);
+    void remember(const int16_t* samples, int count);
+    void hear(const int16_t* samples, int count, int64_t position);
     std::optional<ClipStandard> standardOnTheLine(const ReceivedMessage& message) const;
+
+    // Samples wait here until a squelch block is full.
+    std::array<int16_t, squelch::BlockSamples> m_block{};
+    int m_inBlock = 0;
+    int64_t m_blockStart = 0;
+    bool m_awake = false;
+    int m_quietSamples = 0;   // since the last loud block
+    int64_t m_heardUntil = 0; // the end of what the receivers have heard
+    // The latest samples the sleeping receivers did not hear, in blocks.
+    std::vector<int16_t> m_lookBack;
+    int m_lookBackNext = 0;
 
     HighPassFilter m_filter;
     std::vector<float> m_filtered;

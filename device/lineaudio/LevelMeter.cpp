@@ -19,7 +19,7 @@ constexpr double EdgeTolerance = 1e-9;
 } // namespace
 
 int LevelMeter::takeLevel() {
-    const double meanSquare = m_count > 0 ? m_sumOfSquares / m_count : 0;
+    const double meanSquare = m_count > 0 ? double(m_sumOfSquares) / m_count : 0;
     m_sumOfSquares = 0;
     m_count = 0;
     return scaleStep(dbfs(meanSquare));

@@ -12,8 +12,9 @@ public:
     static constexpr int WindowSamples = SampleRate / 5;
 
     void add(const int16_t* samples, int count) {
+        // Exact, and quick: no chain of floating-point additions.
         for (int i = 0; i < count; ++i)
-            m_sumOfSquares += double(samples[i]) * samples[i];
+            m_sumOfSquares += int32_t(samples[i]) * samples[i];
         m_count += count;
     }
 
@@ -27,7 +28,7 @@ public:
     static int scaleStep(double dbfs);
 
 private:
-    double m_sumOfSquares = 0;
+    int64_t m_sumOfSquares = 0;
     int m_count = 0;
 };
 

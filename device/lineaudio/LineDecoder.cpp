@@ -3,7 +3,6 @@
 #include "device/lineaudio/FskToneMeter.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace lineaudio {
 
@@ -28,10 +27,9 @@ LineDecoder::LineDecoder(MessageArbiter::CallSink sink)
     : m_lookBack(LookBackSamples)
     , m_history(HistorySamples)
     , m_arbiter(std::move(sink), [this](const ReceivedMessage& m) { return standardOnTheLine(m); })
-    , m_etsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
-    , m_bell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
-    , m_spandspEtsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
-    , m_spandspBell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
+    , m_etsi(ClipStandard::EtsiFsk, [this](const ReceivedMessage& m) { offerOurFsk(m); })
+    , m_bell(ClipStandard::BellFsk, [this](const ReceivedMessage& m) { offerOurFsk(m); })
+    , m_secondOpinion(m_history, [this](const ReceivedMessage& m) { m_arbiter.offer(m); })
     , m_dtmf([this](const ReceivedMessage& m) { m_arbiter.offer(m); }) {}
 
 void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
@@ -91,19 +89,19 @@ void LineDecoder::wake(int64_t position) {
 
 void LineDecoder::hear(const int16_t* samples, int count, int64_t position) {
     m_filtered.resize(count);
-    m_filtered16.resize(count);
-    for (int i = 0; i < count; ++i) {
-        const float y = m_filter.filter(samples[i]);
-        m_filtered[i] = y;
-        m_filtered16[i] = int16_t(std::lrint(std::clamp(y, -32768.0f, 32767.0f)));
-    }
+    for (int i = 0; i < count; ++i)
+        m_filtered[i] = m_filter.filter(samples[i]);
     m_history.append(m_filtered.data(), count, position);
     m_etsi.process(m_filtered.data(), count, position);
     m_bell.process(m_filtered.data(), count, position);
-    m_spandspEtsi.process(m_filtered16.data(), count, position);
-    m_spandspBell.process(m_filtered16.data(), count, position);
     m_dtmf.process(m_filtered.data(), count, position);
     m_heardUntil = position + count;
+    m_secondOpinion.advanceTo(m_heardUntil);
+}
+
+void LineDecoder::offerOurFsk(const ReceivedMessage& message) {
+    m_arbiter.offer(message);
+    m_secondOpinion.note(message);
 }
 
 void LineDecoder::flush() {
@@ -115,6 +113,7 @@ void LineDecoder::flush() {
         m_inBlock = 0;
     }
     m_dtmf.flush();
+    m_secondOpinion.flush();
     m_arbiter.flush();
 }
 

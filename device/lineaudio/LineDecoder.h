@@ -4,8 +4,8 @@
 #include "device/lineaudio/HighPassFilter.h"
 #include "device/lineaudio/LineHistory.h"
 #include "device/lineaudio/MessageArbiter.h"
+#include "device/lineaudio/SecondOpinion.h"
 #include "device/lineaudio/SoftFskReceiver.h"
-#include "device/lineaudio/SpandspFskReceiver.h"
 #include "device/lineaudio/Squelch.h"
 
 #include <array>
@@ -15,11 +15,11 @@
 
 namespace lineaudio {
 
-// Everything that listens to one telephone line: our ETSI (V.23) and Bell 202 FSK receivers,
-// spandsp's receivers of both as a second opinion, and the DTMF receiver, side by side on the
-// filtered line. FSK receivers of either standard hear most bursts of both; the arbiter makes
-// one caller identification of each message that the receivers read, and names it after the tones
-// measured on the line, not after the receiver that read it.
+// Everything that listens to one telephone line: our ETSI (V.23) and Bell 202 FSK receivers and
+// the DTMF receiver side by side on the filtered line, and spandsp's receivers of both as a
+// second opinion where ours read a message broken. FSK receivers of either standard hear most
+// bursts of both; the arbiter makes one caller identification of each message that the receivers
+// read, and names it after the tones measured on the line, not after the receiver that read it.
 //
 // A squelch keeps every receiver asleep while the line is quiet. A block loud enough to hold
 // anything wakes them, and they first hear the line's last quiet stretch before it, so that a
@@ -43,6 +43,7 @@ private:
     void remember(const int16_t* samples, int count);
     void hear(const int16_t* samples, int count, int64_t position);
     std::optional<ClipStandard> standardOnTheLine(const ReceivedMessage& message) const;
+    void offerOurFsk(const ReceivedMessage& message);
 
     // Samples wait here until a squelch block is full.
     std::array<int16_t, squelch::BlockSamples> m_block{};
@@ -57,13 +58,11 @@ private:
 
     HighPassFilter m_filter;
     std::vector<float> m_filtered;
-    std::vector<int16_t> m_filtered16;
     LineHistory m_history;
     MessageArbiter m_arbiter;
     SoftFskReceiver m_etsi;
     SoftFskReceiver m_bell;
-    SpandspFskReceiver m_spandspEtsi;
-    SpandspFskReceiver m_spandspBell;
+    SecondOpinion m_secondOpinion;
     DtmfClipReceiver m_dtmf;
 };
 

@@ -18,6 +18,17 @@ constexpr double EdgeTolerance = 1e-9;
 
 } // namespace
 
+// Exact integer sums, in vector lanes where the processor has wide ones: the meter sees every
+// sample of every line.
+__attribute__((target_clones("avx2", "default"))) void LevelMeter::add(const int16_t* samples,
+                                                                       int count) {
+    int64_t sumOfSquares = 0;
+    for (int i = 0; i < count; ++i)
+        sumOfSquares += int32_t(samples[i]) * samples[i];
+    m_sumOfSquares += sumOfSquares;
+    m_count += count;
+}
+
 int LevelMeter::takeLevel() {
     const double meanSquare = m_count > 0 ? double(m_sumOfSquares) / m_count : 0;
     m_sumOfSquares = 0;

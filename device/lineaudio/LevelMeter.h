@@ -11,12 +11,7 @@ class LevelMeter {
 public:
     static constexpr int WindowSamples = SampleRate / 5;
 
-    void add(const int16_t* samples, int count) {
-        // Exact, and quick: no chain of floating-point additions.
-        for (int i = 0; i < count; ++i)
-            m_sumOfSquares += int32_t(samples[i]) * samples[i];
-        m_count += count;
-    }
+    void add(const int16_t* samples, int count);
 
     // The level over the samples added since the last call, on the device's scale; then starts
     // over.

@@ -11,8 +11,8 @@ const double QuietPower = 32767.0 * 32767.0 / 2 * std::pow(10, (-60 - 3.14) / 10
 
 } // namespace
 
-bool isQuiet(const int16_t* samples, int count) {
-    // Exact sums: a block of int16 cannot overflow them.
+__attribute__((target_clones("avx2", "default"))) bool isQuiet(const int16_t* samples, int count) {
+    // Exact sums, in vector lanes where the processor has wide ones.
     int64_t sum = 0;
     int64_t sumOfSquares = 0;
     for (int i = 0; i < count; ++i) {

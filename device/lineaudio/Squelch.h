@@ -12,7 +12,7 @@ constexpr int BlockSamples = 80;
 // Whether a block of the line is too quiet for any receiver to hear something in it: its power,
 // any DC offset aside, lies below -60 dBm0. The weakest signals the receivers take lie well above
 // that: a DTMF key of two tones at -52 dBm0 each, an FSK burst at -45 dBm0.
-// count: 1 to BlockSamples.
+// count: at least 1.
 bool isQuiet(const int16_t* samples, int count);
 
 } // namespace lineaudio::squelch

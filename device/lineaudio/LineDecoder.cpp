@@ -9,7 +9,7 @@ namespace lineaudio {
 namespace {
 
 // The longest FSK message (258 characters of ten bits at 1200 bit/s) lasts 2.15 s; the arbiter
-// names a message within a second of its end, and the line's last slice is in the history by
+// names a message within a second of its end, and the line's latest block is in the history by
 // then.
 constexpr int HistorySamples = 4 * SampleRate;
 // What a waking receiver hears of the quiet before: more than the filter's memory (some 20
@@ -17,7 +17,8 @@ constexpr int HistorySamples = 4 * SampleRate;
 // which it counts a burst as over, and the FSK receivers' clarity (32 samples to settle).
 constexpr int LookBackSamples = 10 * squelch::BlockSamples;
 // How long the receivers stay awake on a quiet line: longer than the DTMF receiver waits after
-// a burst's last tone (0.4 s) and than an FSK framer waits for the carrier's end.
+// a burst's last tone (0.4 s), than an FSK framer waits for the carrier's end, and than the
+// second opinion waits for all of our readings of a message (0.2 s).
 constexpr int AwakeSamples = 50 * squelch::BlockSamples;
 static_assert(LookBackSamples % squelch::BlockSamples == 0);
 
@@ -53,15 +54,17 @@ void LineDecoder::process(const int16_t* samples, int count, int64_t position) {
 }
 
 void LineDecoder::processBlock(const int16_t* samples, int count, int64_t position) {
-    if (!squelch::isQuiet(samples, count)) {
+    const bool loud = !squelch::isQuiet(samples, count);
+    if (loud) {
         m_quietSamples = 0;
         if (!m_awake)
             wake(position);
-    } else {
-        m_quietSamples += count;
     }
     if (m_awake) {
         hear(samples, count, position);
+        // Counted only while awake, so that days of quiet cannot run the count over.
+        if (!loud)
+            m_quietSamples += count;
         m_awake = m_quietSamples < AwakeSamples;
     } else {
         remember(samples, count);

@@ -15,11 +15,11 @@ constexpr int HistorySamples = 4 * SampleRate;
 // What a waking receiver hears of the quiet before: more than the filter's memory (some 20
 // samples to fall by 60 dB), the bit clock's 256 samples of correlations and the 16 bits after
 // which it counts a burst as over, and the FSK receivers' clarity (32 samples to settle).
-constexpr int LookBackSamples = 10 * squelch::BlockSamples;
+constexpr int LookBackSamples = 5 * squelch::BlockSamples;
 // How long the receivers stay awake on a quiet line: longer than the DTMF receiver waits after
 // a burst's last tone (0.4 s), than an FSK framer waits for the carrier's end, and than the
 // second opinion waits for all of our readings of a message (0.2 s).
-constexpr int AwakeSamples = 50 * squelch::BlockSamples;
+constexpr int AwakeSamples = 25 * squelch::BlockSamples;
 static_assert(LookBackSamples % squelch::BlockSamples == 0);
 
 } // namespace

@@ -4,10 +4,10 @@
 
 namespace lineaudio::squelch {
 
-// The squelch judges the line in blocks of this many samples: 10 ms, a whole number of periods
-// of every FSK receiver's mixers and of spandsp's blocks, so that a receiver that skips whole
-// blocks stays in step with the stream.
-constexpr int BlockSamples = 80;
+// The squelch judges the line in blocks of this many samples: 20 ms, a whole number of periods
+// of every FSK receiver's mixers, so that a receiver that skips whole blocks stays in step with
+// the stream.
+constexpr int BlockSamples = 160;
 
 // Whether a block of the line is too quiet for any receiver to hear something in it: its power,
 // any DC offset aside, lies below -60 dBm0. The weakest signals the receivers take lie well above

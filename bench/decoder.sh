@@ -7,14 +7,46 @@
 # runs. Writes the tables as Markdown on stdout; bench/DECODER-RESULTS.md describes the method.
 #
 #   bench/decoder.sh [BUILD_DIR] [BURSTS]      (defaults: build/, 200; $JOBS rows at a time)
+#   bench/decoder.sh --speed [BUILD_DIR]       our decoder's speed alone, as one table
 #
 # Needs the built callerid-decode, make-test-recording and bench-adsi, and the Debian packages
-# minimodem, multimon-ng and sox (tools/debian-packages.txt).
+# minimodem, multimon-ng and sox (tools/debian-packages.txt); the decoder's own speed needs
+# bench-decoder-speed (a build configured with -DCALLERID_BENCH=ON).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+speed_only=
+if [ "${1:-}" = --speed ]; then
+    speed_only=1
+    shift
+fi
 export build=${1:-$root/build}
 export bursts=${2:-200}
 jobs=${JOBS:-$(nproc)}
+
+# The decoder alone on one core, its audio in memory: bursts back to back (the long recordings
+# the speed rows below use) and an idle line, one hour of it.
+decoder_speed() {
+    local tool="$build/bench/bench-decoder-speed" work
+    if [ ! -x "$tool" ]; then
+        echo "(no $tool: configure the build with -DCALLERID_BENCH=ON for the decoder's own speed)"
+        return
+    fi
+    work=$(mktemp -d)
+    "$build/make-test-recording" --standard etsi --snr 10 --count 600 --seed 12 "$work/etsi.wav" >/dev/null
+    "$build/make-test-recording" --standard bell --snr 10 --count 600 --seed 12 "$work/bell.wav" >/dev/null
+    echo "| decoder alone, one core, audio in memory (best of 3) | M line-samples/s |"
+    echo "|---|---|"
+    echo "| one line, ETSI bursts back to back at 10 dB | $("$tool" "$work/etsi.wav" 2>/dev/null) |"
+    echo "| one line, Bell 202 bursts back to back at 10 dB | $("$tool" "$work/bell.wav" 2>/dev/null) |"
+    echo "| idle line: silence | $("$tool" --silence 3600 2>/dev/null) |"
+    echo "| idle line: white line noise at -70 dBFS (-67 dBm0) | $("$tool" --noise -70 3600 2>/dev/null) |"
+    rm -rf "$work"
+}
+if [ -n "$speed_only" ]; then
+    [ -x "$build/make-test-recording" ] || { echo "missing $build/make-test-recording: build first" >&2; exit 1; }
+    decoder_speed
+    exit 0
+fi
 for tool in callerid-decode make-test-recording bench-adsi; do
     [ -x "$build/$tool" ] || { echo "missing $build/$tool: build first" >&2; exit 1; }
 done
@@ -159,3 +191,5 @@ echo
 echo "| speed (samples/s, $(awk -v s="$samples" 'BEGIN { printf "%.0f", s / 8000 }') s of 8 kHz audio) | ours | multimon-ng | minimodem | spandsp |"
 echo "|---|---|---|---|---|"
 echo "| one line, ETSI at 10 dB | $(speed "$(seconds "$build/callerid-decode" "$long")") | $(speed "$(seconds multimon-ng -q -r -t wav -a CLIPFSK "$long")") | $(speed "$(seconds minimodem --rx callerid -q -f "$long")") | $(speed "$(seconds "$build/bench-adsi" "$long")") |"
+echo
+decoder_speed

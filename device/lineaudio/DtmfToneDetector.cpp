@@ -40,16 +40,23 @@ constexpr int MaxMissedWindows = 3;
 // is for the message's rhythm to judge.
 constexpr int MinWindows = 2;
 
-// The correlators: each tone's complex exponential over one half window, and the rotation that
-// undoes the turn a tone of exactly that frequency makes over one half window.
+// The correlators: each tone's complex exponential over one half window, its real and imaginary
+// parts sample by sample with the eight tones side by side (so that the eight sums run in vector
+// lanes), and the rotation that undoes the turn a tone of exactly that frequency makes over one
+// half window.
 struct Correlators {
-    std::array<std::array<std::complex<float>, DtmfToneDetector::HopSamples>, 8> exponential;
+    using Tones = std::array<float, 8>;
+    std::array<Tones, DtmfToneDetector::HopSamples> real;
+    std::array<Tones, DtmfToneDetector::HopSamples> imaginary;
     std::array<std::complex<float>, 8> hopUnturn;
     Correlators() {
         for (size_t t = 0; t < ToneHz.size(); ++t) {
             const double omega = 2 * std::numbers::pi * ToneHz[t] / SampleRate;
-            for (int n = 0; n < DtmfToneDetector::HopSamples; ++n)
-                exponential[t][n] = std::polar(1.0f, float(-omega * n));
+            for (size_t n = 0; n < real.size(); ++n) {
+                const std::complex<float> exponential = std::polar(1.0f, float(-omega * double(n)));
+                real[n][t] = exponential.real();
+                imaginary[n][t] = exponential.imag();
+            }
             hopUnturn[t] = std::polar(1.0f, float(-omega * DtmfToneDetector::HopSamples));
         }
     }
@@ -115,12 +122,16 @@ void DtmfToneDetector::analyseHop() {
     Spectrum hop{};
     if (energy >= HopGateEnergy) {
         const Correlators& c = correlators();
-        for (size_t t = 0; t < hop.size(); ++t) {
-            std::complex<float> sum;
-            for (size_t n = 0; n < m_hop.size(); ++n)
-                sum += m_hop[n] * c.exponential[t][n];
-            hop[t] = sum;
+        Correlators::Tones real{};
+        Correlators::Tones imaginary{};
+        for (size_t n = 0; n < m_hop.size(); ++n) {
+            for (size_t t = 0; t < real.size(); ++t) {
+                real[t] += m_hop[n] * c.real[n][t];
+                imaginary[t] += m_hop[n] * c.imaginary[n][t];
+            }
         }
+        for (size_t t = 0; t < hop.size(); ++t)
+            hop[t] = {real[t], imaginary[t]};
     }
     // The window is this half and the one before it, phased as one correlation.
     Spectrum window;

@@ -11,11 +11,7 @@ class LevelMeter {
 public:
     static constexpr int WindowSamples = SampleRate / 5;
 
-    void add(const int16_t* samples, int count) {
-        for (int i = 0; i < count; ++i)
-            m_sumOfSquares += double(samples[i]) * samples[i];
-        m_count += count;
-    }
+    void add(const int16_t* samples, int count);
 
     // The level over the samples added since the last call, on the device's scale; then starts
     // over.
@@ -27,7 +23,7 @@ public:
     static int scaleStep(double dbfs);
 
 private:
-    double m_sumOfSquares = 0;
+    int64_t m_sumOfSquares = 0;
     int m_count = 0;
 };
 

@@ -7,7 +7,8 @@
 namespace lineaudio {
 
 // The line's latest samples as its receivers heard them, kept so that a message can be measured
-// on the line again once a receiver has read it.
+// on the line again once a receiver has read it. Where the stream skips a stretch (the squelch
+// kept the receivers from hearing it), nothing before the skip counts as held.
 class LineHistory {
 public:
     explicit LineHistory(int capacity);
@@ -16,11 +17,14 @@ public:
     void append(const float* samples, int count, int64_t position);
     // Whether every sample from `from` up to (not including) `to` is still held.
     bool holds(int64_t from, int64_t to) const;
+    // The oldest position still held, where anything is.
+    int64_t oldest() const;
     float at(int64_t position) const { return m_ring[size_t(position % int64_t(m_ring.size()))]; }
 
 private:
     std::vector<float> m_ring;
     int64_t m_end = 0;
+    int64_t m_start = 0; // where the stretch without a skip began
 };
 
 } // namespace lineaudio

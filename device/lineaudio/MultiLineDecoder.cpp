@@ -36,12 +36,18 @@ void MultiLineDecoder::process(const int16_t* frames, int frameCount) {
 }
 
 void MultiLineDecoder::processChunk(const int16_t* frames, int frameCount) {
-    m_channel.resize(frameCount);
-    for (int line = 0; line < lines(); ++line) {
-        for (int i = 0; i < frameCount; ++i)
-            m_channel[i] = frames[i * lines() + line];
-        m_lines[line].meter.add(m_channel.data(), frameCount);
-        m_lines[line].decoder->process(m_channel.data(), frameCount, m_position);
+    const int lineCount = lines();
+    for (int line = 0; line < lineCount; ++line) {
+        // A device of one line delivers its samples as they are.
+        const int16_t* samples = frames;
+        if (lineCount > 1) {
+            m_channel.resize(frameCount);
+            for (int i = 0; i < frameCount; ++i)
+                m_channel[i] = frames[i * lineCount + line];
+            samples = m_channel.data();
+        }
+        m_lines[line].meter.add(samples, frameCount);
+        m_lines[line].decoder->process(samples, frameCount, m_position);
     }
     m_position += frameCount;
 }

@@ -1,0 +1,87 @@
+#include "device/lineaudio/SecondOpinion.h"
+
+#include "device/lineaudio/SpandspFskReceiver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lineaudio {
+
+namespace {
+
+// Our receivers offer their readings of one message within this long of each other (each at the
+// message's last character or soon after its carrier ends), well within the arbiter's wait.
+constexpr int64_t ReadingsWait = SampleRate / 5;
+// spandsp's receivers lock on the marks before a message: 80 marks last 67 ms.
+constexpr int64_t LeadSamples = SampleRate / 2;
+// Intact readings are kept long enough to meet every broken reading of the same message.
+constexpr int64_t IntactKept = 2 * ReadingsWait;
+constexpr int ReplayBlock = 256;
+
+bool overlaps(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) {
+    return aStart <= bEnd && bStart <= aEnd;
+}
+
+} // namespace
+
+SecondOpinion::SecondOpinion(const LineHistory& line, MessageSink sink)
+    : m_line(line)
+    , m_sink(std::move(sink)) {}
+
+void SecondOpinion::note(const ReceivedMessage& ours) {
+    if (ours.intact) {
+        m_intact.push_back({ours.startSample, ours.endSample});
+        return;
+    }
+    if (!m_waiting.empty() &&
+        overlaps(m_waiting.back().start, m_waiting.back().end, ours.startSample, ours.endSample)) {
+        Stretch& last = m_waiting.back();
+        last.start = std::min(last.start, ours.startSample);
+        last.end = std::max(last.end, ours.endSample);
+        return;
+    }
+    m_waiting.push_back({ours.startSample, ours.endSample});
+}
+
+void SecondOpinion::advanceTo(int64_t position) {
+    m_heardUntil = position;
+    while (!m_waiting.empty() && m_waiting.front().end + ReadingsWait <= position) {
+        const Stretch stretch = m_waiting.front();
+        m_waiting.erase(m_waiting.begin());
+        judge(stretch, position);
+    }
+    std::erase_if(m_intact, [&](const Stretch& s) { return s.end + IntactKept < position; });
+}
+
+void SecondOpinion::flush() {
+    for (const Stretch& stretch : m_waiting)
+        judge(stretch, m_heardUntil);
+    m_waiting.clear();
+    m_intact.clear();
+}
+
+void SecondOpinion::judge(const Stretch& stretch, int64_t heardUntil) {
+    const bool readByUs = std::any_of(m_intact.begin(), m_intact.end(), [&](const Stretch& s) {
+        return overlaps(s.start, s.end, stretch.start, stretch.end);
+    });
+    if (!readByUs)
+        replay(std::max(stretch.start - LeadSamples, m_line.oldest()), heardUntil);
+}
+
+void SecondOpinion::replay(int64_t from, int64_t to) {
+    if (!m_line.holds(from, to))
+        return;
+    SpandspFskReceiver etsi(ClipStandard::EtsiFsk, m_sink);
+    SpandspFskReceiver bell(ClipStandard::BellFsk, m_sink);
+    std::vector<int16_t> block(ReplayBlock);
+    for (int64_t at = from; at < to; at += ReplayBlock) {
+        const int count = int(std::min<int64_t>(ReplayBlock, to - at));
+        for (int i = 0; i < count; ++i)
+            block[size_t(i)] =
+                int16_t(std::lrint(std::clamp(m_line.at(at + i), -32768.0f, 32767.0f)));
+        etsi.process(block.data(), count, at);
+        bell.process(block.data(), count, at);
+    }
+}
+
+} // namespace lineaudio

@@ -1,0 +1,109 @@
+// spandsp's receivers as a second opinion: asked only where ours read a message broken and none
+// of ours read it intact, on the stretch of the line's history around it.
+#include "device/lineaudio/ClipTransmitter.h"
+#include "device/lineaudio/LineHistory.h"
+#include "device/lineaudio/SecondOpinion.h"
+#include "fixtures/LineAudioFixtures.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using namespace lineaudio;
+using lineaudiofixtures::etsiMessage;
+
+Q_DECLARE_METATYPE(lineaudio::ClipStandard)
+
+namespace {
+
+constexpr double BurstAt = 0.5;
+constexpr double LineSeconds = 3.5;
+
+struct Line {
+    LineHistory history{4 * SampleRate};
+    QByteArray message;
+    ReceivedMessage ours; // where our receivers would have read the message
+};
+
+// A clean burst on an otherwise silent line, all of it in the history.
+Line lineWithBurst(ClipStandard standard) {
+    Line line;
+    line.message = etsiMessage("05321234567");
+    const std::vector<int16_t> burst = transmit::fskBurst(standard, line.message);
+    std::vector<float> samples(size_t(LineSeconds * SampleRate));
+    const auto at = size_t(BurstAt * SampleRate);
+    for (size_t i = 0; i < burst.size() && at + i < samples.size(); ++i)
+        samples[at + i] = burst[i];
+    line.history.append(samples.data(), int(samples.size()), 0);
+    // The message follows 480 bits of seizure and marks; it and its checksum are ten bits a
+    // character.
+    line.ours.standard = standard;
+    line.ours.bytes = line.message;
+    line.ours.startSample = std::llround((BurstAt + 480.0 / 1200) * SampleRate);
+    line.ours.endSample =
+        line.ours.startSample + (line.message.size() + 1) * 10 * SampleRate / 1200;
+    return line;
+}
+
+} // namespace
+
+class LineAudioSecondOpinionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void asksWhereOursAreBroken_data() {
+        QTest::addColumn<ClipStandard>("standard");
+        QTest::addColumn<bool>("oursBroken");
+        QTest::addColumn<bool>("oursIntact");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("ETSI, ours broken") << ClipStandard::EtsiFsk << true << false << true;
+        QTest::newRow("Bell, ours broken") << ClipStandard::BellFsk << true << false << true;
+        QTest::newRow("ours broken and intact") << ClipStandard::EtsiFsk << true << true << false;
+        QTest::newRow("ours intact") << ClipStandard::EtsiFsk << false << true << false;
+        QTest::newRow("no reading of ours") << ClipStandard::EtsiFsk << false << false << false;
+    }
+    void asksWhereOursAreBroken() {
+        QFETCH(ClipStandard, standard);
+        QFETCH(bool, oursBroken);
+        QFETCH(bool, oursIntact);
+        QFETCH(bool, asked);
+        const Line line = lineWithBurst(standard);
+        std::vector<ReceivedMessage> readings;
+        SecondOpinion secondOpinion(line.history,
+                                    [&](const ReceivedMessage& m) { readings.push_back(m); });
+        ReceivedMessage ours = line.ours;
+        if (oursBroken)
+            secondOpinion.note(ours);
+        ours.intact = true;
+        if (oursIntact)
+            secondOpinion.note(ours);
+        // Not before every reading of ours can be in.
+        secondOpinion.advanceTo(line.ours.endSample + 1);
+        QVERIFY(readings.empty());
+        secondOpinion.advanceTo(int64_t(LineSeconds * SampleRate));
+        // spandsp's receiver of either standard may read a burst of the other.
+        QCOMPARE(!readings.empty(), asked);
+        for (const ReceivedMessage& reading : readings) {
+            QVERIFY(reading.secondOpinion && reading.intact);
+            QCOMPARE(reading.bytes, line.message);
+            QVERIFY2(std::abs(reading.startSample - line.ours.startSample) < SampleRate / 100,
+                     qPrintable(QString::number(reading.startSample)));
+        }
+    }
+
+    // A stretch still waiting when the stream ends is judged then.
+    void asksAtTheEnd() {
+        const Line line = lineWithBurst(ClipStandard::EtsiFsk);
+        int readings = 0;
+        SecondOpinion secondOpinion(line.history, [&](const ReceivedMessage&) { ++readings; });
+        // The stream ends before the wait for our other readings is over.
+        secondOpinion.note(line.ours);
+        secondOpinion.advanceTo(line.ours.endSample + SampleRate / 20);
+        QCOMPARE(readings, 0);
+        secondOpinion.flush();
+        QVERIFY(readings > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LineAudioSecondOpinionTest)
+#include "tst_lineaudio_secondopinion.moc"

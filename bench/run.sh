@@ -44,7 +44,7 @@ install_bench_tools
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALLERID_BENCH=ON >/dev/null
 cmake --build "$build" --parallel 6 --target callerid-test \
     callerid-decode make-test-recording bench-adsi callerid-history bench-minimal-window \
-    bench-comparison-window bench-startup bench-handler bench-history-fill >&2
+    bench-comparison-window bench-startup bench-handler bench-history-fill bench-decoder-speed >&2
 if [ -n "$baseline" ]; then
     for file in callerid-test bench/bench-startup; do
         [ -x "$baseline/$file" ] || { echo "BENCH_BASELINE: no $baseline/$file" >&2; exit 1; }
@@ -166,11 +166,12 @@ for name in "${demo_names[@]}"; do
     stop_process "${demo_pid[$name]}"
 done
 
-# The decoder's own speed table follows the main one where bench/decoder.sh has it.
-decoder_has_speed() { grep -q -- '--speed' "$root/bench/decoder.sh"; }
-decoder_cell() {
-    if decoder_has_speed; then echo "the decoder's table below (\`bench/decoder.sh --speed\`)"; else echo "not measured: \`bench/decoder.sh --speed\` is still to come"; fi
-}
+# The decoder's own speed (bench/decoder.sh --speed): its table follows the main one, and its rows
+# fill the main table's decoder cells.
+bash "$root/bench/decoder.sh" --speed "$build" >"$work/decoder-speed.md"
+decoder_figure() { awk -F' [|] ' -v row="$1" 'index($1, row) { sub(/ [|]$/, "", $2); print $2 }' "$work/decoder-speed.md"; }
+decoder_bursts="$(decoder_figure 'ETSI bursts') M (ETSI), $(decoder_figure 'Bell 202 bursts') M (Bell 202)"
+decoder_idle="$(decoder_figure 'silence') M (silence), $(decoder_figure 'line noise') M (line noise at -67 dBm0)"
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -191,15 +192,13 @@ Xvfb with icewm, Release build; start-up and memory from $runs rounds, the live 
 | start-up to the first painted main window (demo device), against a Qt window with a menu bar, text, a status bar and a tray icon |$(cell "${start_comparison[baseline]:-}") ${start_comparison[program]} | ≤ 1.2× |
 | the same against a bare Qt window |$(cell "${start_bare[baseline]:-}") ${start_bare[program]} | ≤ 1.6× |
 | resident memory at start, against the window with menu and text |$(cell "${memory_comparison[baseline]:-}") ${memory_comparison[program]} | ≤ 1.15× |
-| decoder, one core, bursts back to back |$(cell –) $(decoder_cell) | ≥ 100 M line-samples/s (12,500×), every receiver running |
-| decoder on an idle line (silence and line noise) |$(cell –) $(decoder_cell) | ≥ 1,000 M line-samples/s |
+| decoder, one core, bursts back to back |$(cell –) $decoder_bursts | ≥ 100 M line-samples/s (12,500×), every receiver running |
+| decoder on an idle line (silence and line noise) |$(cell –) $decoder_idle | ≥ 1,000 M line-samples/s |
 | the live demo (four lines decoded in real time) |$(cell "${demo_cpu[baseline]:-}") ${demo_cpu[program]} | ≤ 0.4 % |
 | resident memory of the live demo, mean |$(cell "${demo_rss[baseline]:-}") ${demo_rss[program]} | – |
 EOF
-if decoder_has_speed; then
-    echo
-    bash "$root/bench/decoder.sh" --speed "$build"
-fi
+echo
+cat "$work/decoder-speed.md"
 $speed_table_only && exit 0
 
 echo "Handler throughput ($calls calls per run) ..." >&2

@@ -113,7 +113,7 @@ RecordingComposer composeDemoRecording(const QDateTime& start) {
     // A weak line.
     calls.etsiBetweenRings(2, 58, caller("03125556677", "ZEYNEP"), -35);
     calls.etsiBetweenRings(1, 66, caller("05551234567", "KEMAL"));
-    return calls.take({-62, -57, -65, -54});
+    return calls.take({-72, -66, -75, -69});
 }
 
 } // namespace lineaudio

@@ -20,7 +20,9 @@ script=$SESSION_DIR/burst.script
 } >"$script"
 CALLERID_DEVICE="script:$script" "$program" >"$shots/burst.log" 2>&1 &
 APP_PID=$!
-stage before status='Cihaz bağlı' count=0
+# The burst may have begun by the time a busy machine has the window on the accessibility bus:
+# the first stage waits for the window alone.
+stage before status='Cihaz bağlı'
 
 # fact NAME: the fact's text in the reading held in $reading.
 fact() { sed -n "s/^  $1: \"\\(.*\\)\"\$/\\1/p" <<<"$reading"; }

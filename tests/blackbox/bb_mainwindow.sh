@@ -63,8 +63,12 @@ window_shot() { import -window "$win" "$SESSION_DIR/$1.png"; }
 # looks_as NAME OTHER / looks_unlike NAME OTHER: a new picture NAME is (is not) the picture OTHER.
 looks_as() { window_shot "$1" && compare -metric AE "$SESSION_DIR/$1.png" "$SESSION_DIR/$2.png" null: 2>/dev/null; }
 looks_unlike() { ! looks_as "$@"; }
+# settled_shot NAME: the picture NAME once two in a row agree, the window's repaints done (the
+# resize above, the activation).
+same_as_last() { mv "$SESSION_DIR/$1.png" "$SESSION_DIR/$1-last.png" && looks_as "$1" "$1-last"; }
+settled_shot() { window_shot "$1" && wait_for 50 same_as_last "$1"; }
 xdotool windowactivate --sync "$win"
-window_shot before-alt
+settled_shot before-alt || fail "the window kept changing while it sat still"
 xdotool key --clearmodifiers alt
 wait_for 50 looks_unlike alt before-alt || fail "Alt changed nothing in the window"
 import -window root "$shots/mainwindow-alt.png"
@@ -78,6 +82,10 @@ xdotool key Escape
 # Closing the main window ends the program with exit code 0, with the guide open beside it.
 xdotool mousemove --window "$win" 40 10 click 1
 wait_for 50 xdotool search --onlyvisible --name '^Cihaz Bağlantısı$' || fail "the menu did not open the connection guide"
+# Once the window manager has given the guide the focus, it takes no focus later that would turn
+# the close below onto the guide.
+guide=$(xdotool search --onlyvisible --name '^Cihaz Bağlantısı$' | head -n 1)
+wait_for 50 sh -c "[ \"\$(xdotool getactivewindow)\" = $guide ]" || fail "the connection guide did not take the focus"
 import -window root "$shots/mainwindow-guide.png"
 close_main_window
 

@@ -16,7 +16,10 @@ start_xsession() {
     local n
     for n in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: by default the server resets whenever its last client leaves, and a client
+        # connecting during the reset (icewm, just after the accessibility bus launcher has let go
+        # of the display) is refused.
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         # Another session may have taken the same number a moment earlier: the display is ours
@@ -30,11 +33,14 @@ start_xsession() {
     done
     [ -n "${XVFB_PID:-}" ] || fail "no free X display between :90 and :140"
     start_atspi
-    icewm >/dev/null 2>&1 &
+    icewm >"$SESSION_DIR/icewm.log" 2>&1 &
     ICEWM_PID=$!
-    # The tray host is up when the system tray selection has an owner.
-    wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || true
-    wait_for 100 sh -c "xdotool search --classname icewmtray >/dev/null 2>&1 || xwininfo -root -tree | grep -qi tray"
+    # The window manager is up when it has named its check window on the root window, the tray
+    # host when its tray window is there.
+    wait_for 300 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id #'" ||
+        fail "icewm did not take the display: $(cat "$SESSION_DIR/icewm.log")"
+    wait_for 300 sh -c "xdotool search --classname icewmtray >/dev/null 2>&1 || xwininfo -root -tree | grep -qi tray" ||
+        fail "icewm's tray did not come up: $(cat "$SESSION_DIR/icewm.log")"
 }
 
 # A session bus of our own and the accessibility bus launcher on it. Qt offers its widgets to

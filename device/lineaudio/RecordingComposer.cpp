@@ -23,11 +23,29 @@ void RecordingComposer::place(int line, double atSeconds, MakeSignal makeSignal)
         {line, int64_t(std::max(0.0, atSeconds) * SampleRate), std::move(makeSignal), {}});
 }
 
+namespace {
+
+// The sum of four uniform 16-bit values: mean 4 * 65535 / 2, standard deviation 65536 / sqrt(3).
+constexpr float UniformSumMean = 2 * 65535.0F;
+constexpr float UniformSumDeviation = 65536.0F / std::numbers::sqrt3_v<float>;
+
+} // namespace
+
+float RecordingComposer::Noise::draw() {
+    // splitmix64
+    uint64_t z = (state += 0x9e3779b97f4a7c15);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    z ^= z >> 31;
+    const uint32_t sum = uint32_t(z & 0xffff) + uint32_t((z >> 16) & 0xffff) +
+                         uint32_t((z >> 32) & 0xffff) + uint32_t(z >> 48);
+    return (float(sum) - UniformSumMean) * scale;
+}
+
 void RecordingComposer::addNoise(int line, double rmsDbfs) {
     const double rms = 32767.0 / std::numbers::sqrt2 * std::pow(10, rmsDbfs / 20);
-    // Drawn in single precision: one draw from the engine a sample instead of two.
-    m_noises.push_back({line, std::mt19937(m_noiseSeed + uint32_t(m_noises.size())),
-                        std::normal_distribution<float>(0, float(rms))});
+    m_noises.push_back(
+        {line, m_noiseSeed + uint64_t(m_noises.size()), float(rms) / UniformSumDeviation});
 }
 
 int64_t RecordingComposer::compose(int16_t* frames, int64_t maxFrames) {
@@ -52,10 +70,10 @@ int64_t RecordingComposer::compose(int16_t* frames, int64_t maxFrames) {
         for (Noise& noise : m_noises)
             if (noise.line == line)
                 for (float& sample : m_piece)
-                    sample += noise.level(noise.random);
+                    sample += noise.draw();
         for (int64_t n = 0; n < count; ++n)
             frames[n * m_lines + line - 1] =
-                int16_t(std::clamp(std::lround(double(m_piece[size_t(n)])), -32768L, 32767L));
+                int16_t(std::lrint(std::clamp(m_piece[size_t(n)], -32768.0F, 32767.0F)));
     }
     m_position = end;
     std::erase_if(m_bursts, [&](const Burst& burst) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace lineaudio {
@@ -43,12 +42,15 @@ private:
         MakeSignal make; // empty once made
         Signal samples;
     };
-    // Each noise draws from an engine of its own, in the order of its line's frames, so that it
-    // goes on the same from one piece to the next.
+    // Each noise draws from a generator of its own, in the order of its line's frames, so that it
+    // goes on the same from one piece to the next. A draw is the sum of four uniform 16-bit values
+    // from one 64-bit step (near enough to a normal distribution for line noise, and a few cycles
+    // a sample where a library normal draw was most of the live demo's own work).
     struct Noise {
         int line;
-        std::mt19937 random;
-        std::normal_distribution<float> level;
+        uint64_t state;
+        float scale;
+        float draw();
     };
 
     int m_lines;

@@ -2,12 +2,9 @@
 # What a screen reader is told while the window sits still: the status captions are set again on
 # every poll (twice a second), but a caption set to the text it already shows announces nothing;
 # the one caption whose text does change announces it once, each time it changes.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
-mkdir -p "$shots"
-start_xsession
+open_check "$@"
 
 # The serial number changes every 4 s for two minutes, so that listening overlaps some of the
 # changes however long the window takes to come up on a busy machine; the polls between them set

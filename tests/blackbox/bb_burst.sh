@@ -3,12 +3,9 @@
 # reader can read the window over AT-SPI, and what it reads is one moment of the window (the
 # count beside "Çağrı sayısı :" is the last row's call number, the rows in sequence before it).
 # Closed mid-burst, the program ends at once with exit code 0.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
-mkdir -p "$shots"
-start_xsession
+open_check "$@"
 
 calls=20000
 script=$SESSION_DIR/burst.script

@@ -3,12 +3,9 @@
 # shown in the grid and listed by callerid-history while the program runs, each once and with the
 # caller's other text the window never shows; once the program has ended they are still listed,
 # and the panel never spoke of the history.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
-mkdir -p "$shots"
-start_xsession
+open_check "$@"
 list="$(dirname "$program")/callerid-history"
 history=$XDG_DATA_HOME/callerid-test/history.sqlite
 

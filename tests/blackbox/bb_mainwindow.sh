@@ -3,12 +3,9 @@
 # with its caption and complete layout, shows its start state (read from its accessibility tree),
 # the tray icon is docked, Alt reaches the menu bar as F10 does, and closing the window ends the
 # program with exit code 0 even while a secondary window is open.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
-mkdir -p "$shots"
-start_xsession
+open_check "$@"
 
 script=$SESSION_DIR/mainwindow.script
 printf '0\tmodel\tCID-4L USB\n0\tserial\tSN0001\n' >"$script"

@@ -4,14 +4,11 @@
 # its calls in the grid with the tone and the balloon, "Bağlantı bekleniyor" when the modem is pulled out, and
 # back when it is plugged in again. Each stage waits until the window shows what a person should
 # see then, read from its accessibility tree, and is photographed once it does.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
-emulator=$(dirname "$program")/tests/modem-emulator
 source "$here/xsession.sh"
-mkdir -p "$shots"
+open_check "$@"
+emulator=$(dirname "$program")/tests/modem-emulator
 rm -f "$shots"/modem-*.png
-start_xsession
 
 # The emulator reads its commands from a pipe that this script holds open.
 mkfifo "$SESSION_DIR/modem.in"

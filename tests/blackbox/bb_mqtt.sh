@@ -3,12 +3,9 @@
 # device and publishes it (its settings file names the broker), the other shows it through
 # mqtt://, with its model, serial and each call once in the grid; when the publishing program
 # ends, the receiver waits for the device again.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
-mkdir -p "$shots"
-start_xsession
+open_check "$@"
 
 BROKER_PID=
 PUBLISHER_PID=

@@ -3,12 +3,9 @@
 # as the session's notification service. Each call reaches dunst through
 # org.freedesktop.Notifications with the balloon's title, body and time-out; the second call's
 # notice replaces the first.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
-mkdir -p "$shots"
-start_xsession
+open_check "$@"
 command -v dunst >/dev/null || fail "dunst is not installed (Debian package dunst)"
 command -v dbus-monitor >/dev/null || fail "dbus-monitor is not installed (Debian package dbus-bin)"
 

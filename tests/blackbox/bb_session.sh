@@ -3,13 +3,10 @@
 # signal levels, the device is unplugged and plugged in again, and a third call follows. Each
 # stage waits until the window shows what a person should see then, read from its accessibility
 # tree, and is photographed once it does; the program must end with exit code 0.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
-mkdir -p "$shots"
+open_check "$@"
 rm -f "$shots"/session-*.png
-start_xsession
 
 # Each state the stages look for lasts a few seconds before the next event changes it, so a
 # stage cannot miss its state on a slow machine.

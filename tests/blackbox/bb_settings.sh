@@ -4,14 +4,11 @@
 # started with no CALLERID_DEVICE shows the device the settings file names (a Latin-5 file name
 # too), and an unknown value in the file stops it at start with a Turkish message naming the value
 # and the file, exit code 1.
-program=$1
-shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xsession.sh"
+open_check "$@"
 build=$(dirname "$program")
 devices=$build/callerid-devices
-source "$here/xsession.sh"
-mkdir -p "$shots"
-start_xsession
 unset CALLERID_DEVICE
 export XDG_CONFIG_HOME=$SESSION_DIR/config
 settings=$XDG_CONFIG_HOME/callerid-test/callerid-test.conf

@@ -8,6 +8,15 @@ BLACKBOX_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SYSTEM_PYTHON=/usr/bin/python3
 ATSPI_LAUNCHER=/usr/libexec/at-spi-bus-launcher
 
+# open_check PROGRAM SHOTS: what every check begins with: the program under test ($program), the
+# folder its pictures go to ($shots), and the X session.
+open_check() {
+    program=$1
+    shots=$2
+    mkdir -p "$shots"
+    start_xsession
+}
+
 start_xsession() {
     trap stop_xsession EXIT
     SESSION_DIR=$(mktemp -d)

@@ -13,7 +13,19 @@ QPointer<AccessibilityReader> s_reader;
 
 AccessibilityReader::AccessibilityReader()
     : QObject(QCoreApplication::instance()) {
-    QCoreApplication::instance()->installEventFilter(this);
+    QAccessible::installActivationObserver(this);
+    accessibilityActiveChanged(QAccessible::isActive());
+}
+
+AccessibilityReader::~AccessibilityReader() {
+    QAccessible::removeActivationObserver(this);
+}
+
+void AccessibilityReader::accessibilityActiveChanged(bool active) {
+    if (active)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void AccessibilityReader::install() {

@@ -13,19 +13,7 @@ QPointer<AccessibilityReader> s_reader;
 
 AccessibilityReader::AccessibilityReader()
     : QObject(QCoreApplication::instance()) {
-    QAccessible::installActivationObserver(this);
-    accessibilityActiveChanged(QAccessible::isActive());
-}
-
-AccessibilityReader::~AccessibilityReader() {
-    QAccessible::removeActivationObserver(this);
-}
-
-void AccessibilityReader::accessibilityActiveChanged(bool active) {
-    if (active)
-        QCoreApplication::instance()->installEventFilter(this);
-    else
-        QCoreApplication::instance()->removeEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void AccessibilityReader::install() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAccessible>
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -8,9 +7,7 @@
 // that a burst of device events can wait while it reads. A reader asks one question at a time;
 // behind a slice of events each question would wait a whole slice, and between two questions the
 // grid would change under it (the cells it was given gone before it reads them).
-// It watches the application's events only while accessibility is active: with no reader on the
-// bus no question can come, and every event of the program would pass through it for nothing.
-class AccessibilityReader : public QObject, private QAccessible::ActivationObserver {
+class AccessibilityReader : public QObject {
     Q_OBJECT
 public:
     // A reader that asked within this long is still reading: its next question is on its way
@@ -32,8 +29,6 @@ protected:
 
 private:
     AccessibilityReader();
-    ~AccessibilityReader() override;
-    void accessibilityActiveChanged(bool active) override;
     int nextHold();
 
     QElapsedTimer m_sinceQuestion;

@@ -37,18 +37,18 @@ Outcome open(const QString& name) {
             continue;
         void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
-            return QStringLiteral("Program bileşeni %1 yüklenemiyor: %2")
+            return QStringLiteral("program bileşeni %1 yüklenemiyor: %2")
                 .arg(path, QString::fromLocal8Bit(::dlerror()));
         using Entry = const void* (*)();
         const auto entryPoint = reinterpret_cast<Entry>(::dlsym(handle, EntryName));
         if (!entryPoint)
-            return QStringLiteral("Program bileşeni %1 geçersiz: %2 işlevi yok")
+            return QStringLiteral("program bileşeni %1 geçersiz: %2 işlevi yok")
                 .arg(path, QString::fromLatin1(EntryName));
         return entryPoint();
     }
-    return QStringLiteral("Program bileşeni %1 bulunamadı (aranan yerler: %2); program eksik "
-                          "kurulmuş")
-        .arg(fileName(name), places.join(QStringLiteral(", ")));
+    // Short: the message panel shows the last two rows of a message.
+    return QStringLiteral("program bileşeni %1 bulunamadı, program eksik kurulmuş")
+        .arg(fileName(name));
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 pkg_check_modules(SPANDSP REQUIRED IMPORTED_TARGET spandsp)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
-# spandsp (the second opinion, the transmitters, the message fields) and libsndfile with
-# libsamplerate (recordings) are modules, loaded when a control first needs them.
+# spandsp (the second opinion, the transmitters, the message fields), libsndfile with
+# libsamplerate (recordings) and ALSA (live capture) are modules, loaded when a control first
+# needs them.
 add_callerid_module(spandsp device/lineaudio/spandsp PkgConfig::SPANDSP)
 add_callerid_module(sndfile device/lineaudio/sndfile PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
+add_callerid_module(alsa device/lineaudio/alsa PkgConfig::ALSA)
 
 add_executable(callerid-decode tools/callerid-decode/main.cpp)
 target_link_libraries(callerid-decode PRIVATE callerid)

@@ -9,8 +9,8 @@ set(CALLERID_MODULE_BUILD_DIR ${CMAKE_BINARY_DIR}/modules)
 set(CALLERID_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/callerid-test)
 file(RELATIVE_PATH CALLERID_MODULES_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${CALLERID_MODULE_INSTALL_DIR})
-set(CALLERID_MODULE_FOLDERS device/lineaudio/spandsp device/lineaudio/sndfile device/mqtt/mosquitto
-    device/modem/serialport)
+set(CALLERID_MODULE_FOLDERS platform/tone device/lineaudio/spandsp device/lineaudio/sndfile
+    device/lineaudio/alsa device/mqtt/mosquitto device/modem/serialport)
 
 add_custom_target(callerid-modules)
 

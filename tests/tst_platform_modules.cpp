@@ -20,7 +20,7 @@ class PlatformModulesTest : public QObject {
 private slots:
     void loadsEachModuleOnceFromTheBuildFolder_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"spandsp", "sndfile", "mqtt", "modem"})
+        for (const char* name : {"tone", "spandsp", "sndfile", "alsa", "mqtt", "modem"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void loadsEachModuleOnceFromTheBuildFolder() {

@@ -64,7 +64,7 @@ shot=$(sed -n 's:.*<image>.*/\([^/]*\)</image>.*:\1:p' "${metainfo[0]}")
 appstreamcli validate --no-net "${metainfo[0]}" || fail "the AppStream metadata does not validate"
 # The modules, each in the library folder: the installed decoder reads a recording (libsndfile)
 # and its calls' fields (spandsp) through them, the build folder's own out of its reach.
-for module in spandsp sndfile mqtt modem; do
+for module in tone spandsp sndfile alsa mqtt modem; do
     found=("$prefix"/lib*/callerid-test/libcallerid-$module.so)
     [ -f "${found[0]}" ] || fail "no libcallerid-$module.so in the library folder"
 done

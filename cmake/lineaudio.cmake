@@ -4,13 +4,18 @@
 pkg_check_modules(SPANDSP REQUIRED IMPORTED_TARGET spandsp)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
-target_link_libraries(callerid PUBLIC PkgConfig::SPANDSP PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
+# spandsp (the second opinion, the transmitters, the message fields), libsndfile with
+# libsamplerate (recordings) and ALSA (live capture) are modules, loaded when a control first
+# needs them.
+add_callerid_module(spandsp device/lineaudio/spandsp PkgConfig::SPANDSP)
+add_callerid_module(sndfile device/lineaudio/sndfile PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
+add_callerid_module(alsa device/lineaudio/alsa PkgConfig::ALSA)
 
 add_executable(callerid-decode tools/callerid-decode/main.cpp)
 target_link_libraries(callerid-decode PRIVATE callerid)
 
 add_executable(make-demo-recording tools/make-demo-recording/main.cpp)
-target_link_libraries(make-demo-recording PRIVATE callerid)
+target_link_libraries(make-demo-recording PRIVATE callerid PkgConfig::SNDFILE)
 
 # The FSK receivers' front end is written as loops over a block for the compiler to vectorise; at
 # -O2 GCC vectorises only loops that need no scalar remainder, which a block of any length does.

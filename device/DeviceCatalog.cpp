@@ -1,50 +1,32 @@
 #include "device/DeviceCatalog.h"
 
 #include "device/ControlRegistry.h"
-#include "device/lineaudio/AlsaSource.h"
+#include "device/lineaudio/AlsaModule.h"
 #include "device/modem/ModemSearch.h"
-
-#include <alsa/asoundlib.h>
+#include "platform/Exceptions.h"
 
 namespace devicecatalog {
 
 namespace {
 
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
+// The sound cards' capture devices; none where the alsa module cannot be loaded, which then
+// says so among them.
 QList<Entry> captureDevices() {
-    snd_lib_error_set_handler(quietAlsa);
+    QList<lineaudio::AlsaModule::CaptureDevice> devices;
+    try {
+        devices = lineaudio::alsaModule().captureDevices();
+    } catch (const EControlError& error) {
+        return {Entry{QStringLiteral("alsa:"),
+                      QStringLiteral("ses kartları listelenemiyor: %1").arg(error.message())}};
+    }
     QList<Entry> entries;
-    int card = -1;
-    while (snd_card_next(&card) == 0 && card >= 0) {
-        snd_ctl_t* control = nullptr;
-        if (snd_ctl_open(&control, QByteArray("hw:" + QByteArray::number(card)).constData(), 0) < 0)
-            continue;
-        char* cardName = nullptr;
-        const QString cardText =
-            snd_card_get_name(card, &cardName) == 0 ? QString::fromLocal8Bit(cardName) : QString();
-        free(cardName);
-        int device = -1;
-        while (snd_ctl_pcm_next_device(control, &device) == 0 && device >= 0) {
-            snd_pcm_info_t* info = nullptr;
-            snd_pcm_info_alloca(&info);
-            snd_pcm_info_set_device(info, unsigned(device));
-            snd_pcm_info_set_subdevice(info, 0);
-            snd_pcm_info_set_stream(info, SND_PCM_STREAM_CAPTURE);
-            if (snd_ctl_pcm_info(control, info) < 0)
-                continue;
-            const QByteArray hardware =
-                "hw:" + QByteArray::number(card) + ',' + QByteArray::number(device);
-            const unsigned channels = lineaudio::maxCaptureChannels(hardware);
-            const QString count = channels > 0
-                                      ? QStringLiteral("%1 kanal").arg(channels)
-                                      : QStringLiteral("kullanımda, kanal sayısı bilinmiyor");
-            entries << Entry{
-                QStringLiteral("alsa:plug") + QString::fromLatin1(hardware),
-                QStringLiteral("ses kartı %1: %2, %3 (hat bağlayıcısı üzerinden hat sesi)")
-                    .arg(cardText, QString::fromLocal8Bit(snd_pcm_info_get_name(info)), count)};
-        }
-        snd_ctl_close(control);
+    for (const lineaudio::AlsaModule::CaptureDevice& device : devices) {
+        const QString count = device.channels > 0
+                                  ? QStringLiteral("%1 kanal").arg(device.channels)
+                                  : QStringLiteral("kullanımda, kanal sayısı bilinmiyor");
+        entries << Entry{QStringLiteral("alsa:plug") + QString::fromLatin1(device.hardware),
+                         QStringLiteral("ses kartı %1: %2, %3 (hat bağlayıcısı üzerinden hat sesi)")
+                             .arg(device.cardName, device.deviceName, count)};
     }
     return entries;
 }

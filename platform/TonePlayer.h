@@ -1,17 +1,16 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "platform/ToneModule.h"
 
-typedef struct _snd_pcm snd_pcm_t;
+#include <memory>
 
 // Plays tones on ALSA's default device, each call returning when its tone has ended. The device is
 // opened at the first tone and kept, so a later tone costs its own length and nothing more. Where
-// there is no sound device, every tone returns at once and says nothing.
+// there is no sound device, or the tone module (ToneModule.h) cannot be loaded, every tone
+// returns at once and says nothing: the tone is a courtesy.
 class TonePlayer {
 public:
     TonePlayer() = default;
-    ~TonePlayer();
     TonePlayer(const TonePlayer&) = delete;
     TonePlayer& operator=(const TonePlayer&) = delete;
 
@@ -19,10 +18,8 @@ public:
 
 private:
     bool open();
-    void close();
-    bool write(const std::vector<std::int16_t>& samples);
 
-    snd_pcm_t* m_pcm = nullptr;
+    std::unique_ptr<ToneModule::Device> m_device;
     // A device that could not be opened is not tried again: each attempt may cost as much as the
     // tone.
     bool m_unavailable = false;

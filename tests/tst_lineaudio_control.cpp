@@ -142,6 +142,28 @@ private:
     bool m_cut = false;
 };
 
+// A source whose audio needs a module that cannot be loaded, as the demo's bursts need spandsp's:
+// its reads throw, as composing a burst then does.
+class NeedsAMissingModule : public AudioSource {
+public:
+    std::atomic<int> openings{0};
+
+    ControlStatus open() override {
+        ++openings;
+        return ControlStatus::success();
+    }
+    void close() override {}
+    Read read(int16_t*, int) override {
+        throw EControlError(QStringLiteral("program bileşeni libcallerid-spandsp.so bulunamadı, "
+                                           "program eksik kurulmuş"));
+    }
+    int lines() const override { return 1; }
+    QString model() const override { return QStringLiteral("Demo kaydı"); }
+    QString serial() const override { return QStringLiteral("DEMO-1"); }
+    Pace pace() const override { return Pace::AsFastAsPossible; }
+    int retryMilliseconds() const override { return 5; }
+};
+
 } // namespace
 
 // The line-audio control as the program meets it: operations, events from the worker thread,
@@ -389,6 +411,22 @@ private slots:
         QTRY_COMPARE(sink.calls.size(), size_t(1));
         QCOMPARE(recording.openings, 1);
         QCOMPARE(parameter(control, "devicemodel"), QString());
+    }
+
+    // A module the device cannot do without is told once as the device's failure, and the
+    // device stays away: opening it again would not bring the module.
+    void aMissingModuleFailsTheDeviceOnce() {
+        auto source = std::make_unique<NeedsAMissingModule>();
+        const NeedsAMissingModule& needy = *source;
+        LineAudioControl control(std::move(source));
+        QVERIFY(control.startMonitoring().ok);
+        const QString told = QStringLiteral("failed: program bileşeni libcallerid-spandsp.so "
+                                            "bulunamadı, program eksik kurulmuş");
+        QStringList polls;
+        QTRY_VERIFY((polls << parameter(control, "devicemodel"), polls.contains(told)));
+        QCOMPARE(polls.count(told), 1);
+        QCOMPARE(parameter(control, "devicemodel"), QString());
+        QCOMPARE(needy.openings, 1);
     }
 
     // Settings the line-audio schemes cannot take are refused when the control is made, saying

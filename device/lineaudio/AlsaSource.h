@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/lineaudio/AlsaModule.h"
 #include "device/lineaudio/AudioSource.h"
 
 #include <QByteArray>
@@ -7,18 +8,14 @@
 
 #include <memory>
 
-struct _snd_pcm;
-
 namespace lineaudio {
 
 // Live capture from an ALSA PCM, one channel per line, 8 kHz 16-bit (ALSA's plug layer converts
 // where the name asks for it, as plughw: does). A sound card knows how many channels it has; for
 // a PCM without a card behind it, lines says how many it carries (one where it is 0).
 // Overruns are recovered on the spot; a card that goes away fails the read, and opening it again
-// succeeds once it is back.
-// The most channels an ALSA capture device takes, 0 where it cannot be opened to ask (absent,
-// or in use).
-unsigned maxCaptureChannels(const QByteArray& pcmName);
+// succeeds once it is back. ALSA is the alsa module's, which the first opening loads: where it
+// cannot be loaded, opening fails and says why.
 
 class AlsaSource : public AudioSource {
 public:
@@ -37,16 +34,18 @@ public:
     int retryMilliseconds() const override { return 250; }
 
 private:
-    void describeCard(int card);
-    // message names the PCM as %1 and the reason as %2.
-    QString failure(const QString& message, int error) const;
+    void describeCard(const AlsaModule::Card& card);
 
     QString m_pcmName;
     int m_requestedLines = 0;
-    std::unique_ptr<_snd_pcm, int (*)(_snd_pcm*)> m_pcm;
+    std::unique_ptr<AlsaModule::Capture> m_capture;
     int m_lines = 1;
     QString m_model;
     QString m_serial;
 };
+
+// The most channels an ALSA capture device takes, 0 where it cannot be opened to ask (absent,
+// or in use). Throws EControlError where the alsa module cannot be loaded.
+unsigned maxCaptureChannels(const QByteArray& pcmName);
 
 } // namespace lineaudio

@@ -1,10 +1,8 @@
 #include "device/lineaudio/ClipParser.h"
 
 #include "device/lineaudio/DeviceText.h"
+#include "device/lineaudio/SpandspModule.h"
 
-#include <spandsp.h>
-
-#include <memory>
 #include <utility>
 
 namespace lineaudio {
@@ -62,13 +60,6 @@ Absence readAbsence(QByteArrayView text, bool& wellFormed) {
     if (text != "O")
         wellFormed = false;
     return Absence::Unavailable;
-}
-
-// spandsp walks the fields of an FSK message; it only needs a receiver of the standard.
-adsi_rx_state_t* fieldReader() {
-    static const std::unique_ptr<adsi_rx_state_t, int (*)(adsi_rx_state_t*)> reader(
-        adsi_rx_init(nullptr, ADSI_STANDARD_CLIP, nullptr, nullptr), &adsi_rx_free);
-    return reader.get();
 }
 
 void readMultipleDataField(uint8_t type, QByteArrayView body, CallerId& id, bool& wellFormed) {
@@ -131,12 +122,13 @@ std::optional<CallerId> parseFsk(const ReceivedMessage& message) {
     if (type == SingleDataCallerId) {
         readSingleDataBody(QByteArrayView(bytes).sliced(2, length - 2), id, wellFormed);
     } else {
+        // spandsp walks the fields.
+        const SpandspModule& spandsp = spandspModule();
         uint8_t fieldType = 0;
         const uint8_t* body = nullptr;
         int bodyLength = 0;
-        int pos = adsi_next_field(fieldReader(), data, length, -1, &fieldType, &body, &bodyLength);
-        while ((pos = adsi_next_field(fieldReader(), data, length, pos, &fieldType, &body,
-                                      &bodyLength)) > 0) {
+        int pos = spandsp.nextField(data, length, -1, &fieldType, &body, &bodyLength);
+        while ((pos = spandsp.nextField(data, length, pos, &fieldType, &body, &bodyLength)) > 0) {
             readMultipleDataField(fieldType,
                                   QByteArrayView(reinterpret_cast<const char*>(body), bodyLength),
                                   id, wellFormed);

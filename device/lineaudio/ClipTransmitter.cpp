@@ -1,12 +1,9 @@
-// The sender's bit rate and its checksum live in the transmitter's state.
-#define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include "device/lineaudio/ClipTransmitter.h"
 
-#include <spandsp.h>
+#include "device/lineaudio/SpandspModule.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
 
 namespace lineaudio::transmit {
@@ -14,24 +11,7 @@ namespace lineaudio::transmit {
 namespace {
 
 constexpr double FullScaleSineRms = 32767.0 / std::numbers::sqrt2;
-constexpr int ClosingMarkBits = 5;
-constexpr int StopBits = 1;
 constexpr double RingHz = 25;
-
-using Transmitter = std::unique_ptr<adsi_tx_state_t, int (*)(adsi_tx_state_t*)>;
-
-Transmitter transmitter(int standard) {
-    return {adsi_tx_init(nullptr, standard), &adsi_tx_free};
-}
-
-std::vector<int16_t> drain(adsi_tx_state_t* tx) {
-    std::vector<int16_t> out;
-    int16_t block[160];
-    int produced;
-    while ((produced = adsi_tx(tx, block, 160)) > 0)
-        out.insert(out.end(), block, block + produced);
-    return out;
-}
 
 void addParameter(QByteArray& message, uint8_t type, const QByteArray& value) {
     if (value.isEmpty())
@@ -65,25 +45,13 @@ QByteArray singleDataMessage(const QByteArray& dateTime, const QByteArray& numbe
 
 std::vector<int16_t> fskBurst(ClipStandard standard, const QByteArray& message,
                               const FskOptions& options) {
-    Transmitter tx =
-        transmitter(standard == ClipStandard::BellFsk ? ADSI_STANDARD_CLASS : ADSI_STANDARD_CLIP);
-    adsi_tx_set_preamble(tx.get(), options.seizureBits, options.markBits, ClosingMarkBits,
-                         StopBits);
-    adsi_tx_put_message(tx.get(), reinterpret_cast<const uint8_t*>(message.constData()),
-                        int(message.size()));
-    tx->fsktx.baud_rate = int(std::lround(tx->fsktx.baud_rate * (1 + options.bitRateError)));
-    if (options.breakChecksum)
-        tx->msg[tx->msg_len - 1] ^= 0x01;
-    std::vector<int16_t> burst = drain(tx.get());
+    std::vector<int16_t> burst = spandspModule().fskBurst(standard, message, options);
     scaleToDbfs(burst, options.levelDbfs);
     return burst;
 }
 
 std::vector<int16_t> dtmfBurst(const QByteArray& digits, double levelDbfs) {
-    Transmitter tx = transmitter(ADSI_STANDARD_CLIP_DTMF);
-    adsi_tx_put_message(tx.get(), reinterpret_cast<const uint8_t*>(digits.constData()),
-                        int(digits.size()));
-    std::vector<int16_t> burst = drain(tx.get());
+    std::vector<int16_t> burst = spandspModule().dtmfBurst(digits);
     scaleToDbfs(burst, levelDbfs);
     return burst;
 }

@@ -10,7 +10,8 @@
 namespace lineaudio {
 
 // Caller-ID line signals made with spandsp's transmitters: what the demonstration recording and
-// the decoder's tests are built from.
+// the decoder's tests are built from. The FSK and DTMF bursts load the spandsp module
+// (SpandspModule.h) and throw EControlError where it cannot be loaded.
 namespace transmit {
 
 // The fields of a call set-up message. The message bytes are put together here rather than with

@@ -1,13 +1,14 @@
 #include "device/lineaudio/FskModem.h"
 
-#include <spandsp.h>
-
 namespace lineaudio {
 
+// ITU-T V.23 forward channel (mode 2): 0 at 2100 Hz, 1 at 1300 Hz. Bell 202: 0 at 2200 Hz, 1 at
+// 1200 Hz. Both at 1200 bit/s: spandsp's presets FSK_V23CH1 and FSK_BELL202, written out here so
+// that building the receivers does not load spandsp.
 FskModem fskModemFor(ClipStandard standard) {
-    const fsk_spec_t& preset =
-        preset_fsk_specs[standard == ClipStandard::BellFsk ? FSK_BELL202 : FSK_V23CH1];
-    return {preset.freq_zero, preset.freq_one, float(preset.baud_rate) / 100.0f};
+    if (standard == ClipStandard::BellFsk)
+        return {2200, 1200, 1200.0f};
+    return {2100, 1300, 1200.0f};
 }
 
 } // namespace lineaudio

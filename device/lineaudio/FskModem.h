@@ -4,7 +4,7 @@
 
 namespace lineaudio {
 
-// The tones and rate of an FSK caller-ID modem, as spandsp defines them.
+// The tones and rate of an FSK caller-ID modem.
 struct FskModem {
     int spaceHz;
     int markHz;

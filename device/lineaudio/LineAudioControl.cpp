@@ -3,6 +3,7 @@
 #include "device/lineaudio/CallerIdText.h"
 #include "device/lineaudio/MultiLineDecoder.h"
 #include "device/lineaudio/SourcePacer.h"
+#include "platform/Exceptions.h"
 
 #include <QDateTime>
 
@@ -78,10 +79,20 @@ ControlStatus LineAudioControl::getParameter(const QString& name, QString& value
 }
 
 void LineAudioControl::work(bool open) {
-    while (!stopping()) {
-        if (open || openSource())
-            decodeUntilFailure();
-        open = false;
+    try {
+        while (!stopping()) {
+            if (open || openSource())
+                decodeUntilFailure();
+            open = false;
+        }
+    } catch (const EControlError& error) {
+        // A part of the program that cannot be loaded (the spandsp module, for a burst to make
+        // or a message to read) does not come back by trying again: told once, and the device
+        // stays away.
+        m_source->close();
+        setPresent(false);
+        reportFailure(error.message());
+        waitForStop();
     }
 }
 

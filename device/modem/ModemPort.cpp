@@ -1,9 +1,9 @@
 #include "device/modem/ModemPort.h"
 
+#include "platform/Exceptions.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QSerialPort>
-#include <QSerialPortInfo>
 
 #include <poll.h>
 
@@ -26,28 +26,16 @@ ModemPort::~ModemPort() = default;
 
 ControlStatus ModemPort::open() {
     close();
-    m_port = std::make_unique<QSerialPort>();
-    m_port->setPortName(m_address.path);
-    // QSerialPort takes the port exclusively (TIOCEXCL and a lock file).
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        const QString reason = m_port->error() == QSerialPort::DeviceNotFoundError
-                                   ? QStringLiteral("böyle bir bağlantı noktası yok")
-                               : m_port->error() == QSerialPort::PermissionError
-                                   ? QStringLiteral("başka bir program kullanıyor ya da izin yok")
-                                   : m_port->errorString();
-        m_port.reset();
-        return ControlStatus::failure(
-            QStringLiteral("Modem bağlantı noktası %1 açılamıyor: %2").arg(m_address.path, reason));
+    try {
+        m_serial = &serialModule();
+    } catch (const EControlError& error) {
+        return ControlStatus::failure(QStringLiteral("Modem bağlantı noktası %1 açılamıyor: %2")
+                                          .arg(m_address.path, error.message()));
     }
-    if (!m_port->setBaudRate(m_address.baud) || !m_port->setDataBits(QSerialPort::Data8) ||
-        !m_port->setParity(QSerialPort::NoParity) || !m_port->setStopBits(QSerialPort::OneStop) ||
-        !m_port->setFlowControl(QSerialPort::NoFlowControl)) {
-        const QString reason = m_port->errorString();
-        close();
-        return ControlStatus::failure(
-            QStringLiteral("Modem bağlantı noktası %1, %2 baud 8N1 olarak ayarlanamıyor: %3")
-                .arg(m_address.path, QString::number(m_address.baud), reason));
-    }
+    QString failure;
+    m_port = m_serial->open(m_address, failure);
+    if (!m_port)
+        return ControlStatus::failure(failure);
     m_failure.clear();
     return ControlStatus::success();
 }
@@ -65,7 +53,7 @@ bool ModemPort::send(const QByteArray& command) {
         m_failure = QStringLiteral("%1 üzerindeki modem artık yok").arg(m_address.path);
         return false;
     }
-    if (m_port->write(command + '\r') < 0 || !m_port->waitForBytesWritten(WriteTimeoutMs)) {
+    if (!m_port->write(command + '\r', WriteTimeoutMs)) {
         fail(m_port->errorString());
         return false;
     }
@@ -75,7 +63,7 @@ bool ModemPort::send(const QByteArray& command) {
 void ModemPort::discardInput() {
     if (!m_port)
         return;
-    m_port->readAll();
+    m_port->readAvailable();
     m_pending.clear();
     m_skippingOverlong = false;
 }
@@ -88,8 +76,8 @@ ModemPort::Read ModemPort::readLine(int timeoutMs) {
     }
     const QDeadlineTimer deadline(timeoutMs);
     while (!takeLine(read)) {
-        if (m_port->bytesAvailable() > 0) {
-            m_pending += m_port->readAll();
+        if (const QByteArray arrived = m_port->readAvailable(); !arrived.isEmpty()) {
+            m_pending += arrived;
             continue;
         }
         const bool ready = m_port->waitForReadyRead(int(deadline.remainingTime()));
@@ -102,8 +90,7 @@ ModemPort::Read ModemPort::readLine(int timeoutMs) {
             read.outcome = Read::Outcome::Failed;
             return read;
         }
-        if (m_port->error() != QSerialPort::NoError &&
-            m_port->error() != QSerialPort::TimeoutError) {
+        if (m_port->failed()) {
             fail(m_port->errorString());
             read.outcome = Read::Outcome::Failed;
             return read;
@@ -150,7 +137,7 @@ bool ModemPort::takeLine(Read& read) {
 bool ModemPort::hungUp() {
     if (!QFileInfo::exists(m_address.path))
         return true;
-    pollfd descriptor{int(m_port->handle()), POLLIN, 0};
+    pollfd descriptor{m_port->descriptor(), POLLIN, 0};
     return ::poll(&descriptor, 1, 0) > 0 && (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
@@ -159,11 +146,11 @@ void ModemPort::fail(const QString& reason) {
 }
 
 QString ModemPort::usbProduct() const {
-    return QSerialPortInfo(m_address.path).description();
+    return m_serial ? m_serial->usbProduct(m_address.path) : QString();
 }
 
 QString ModemPort::usbSerial() const {
-    return QSerialPortInfo(m_address.path).serialNumber();
+    return m_serial ? m_serial->usbSerial(m_address.path) : QString();
 }
 
 } // namespace modem

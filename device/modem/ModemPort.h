@@ -1,13 +1,12 @@
 #pragma once
 
 #include "device/CallerIdControl.h"
+#include "device/modem/SerialModule.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
-
-class QSerialPort;
 
 namespace modem {
 
@@ -19,6 +18,7 @@ struct PortAddress {
 
 // One modem's serial port, 8N1, opened exclusively (one program at a time talks to a modem), read
 // a line at a time. It lives on the thread that uses it and blocks only as long as it is told to.
+// The port itself is the serial module's: the first opening loads it, and fails where it cannot.
 class ModemPort {
 public:
     // A line longer than this is no answer and no report of any modem; it is cut there.
@@ -58,7 +58,8 @@ private:
     void fail(const QString& reason);
 
     PortAddress m_address;
-    std::unique_ptr<QSerialPort> m_port;
+    const SerialModule* m_serial = nullptr;
+    std::unique_ptr<SerialModule::Link> m_port;
     QByteArray m_pending;
     bool m_skippingOverlong = false;
     QString m_failure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/BrokerSettings.h"
+#include "device/mqtt/MosquittoModule.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -8,7 +9,6 @@
 
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace mqtt {
 
@@ -16,14 +16,13 @@ namespace mqtt {
 // name lookup, the connection, the TLS handshake, the retries while the broker is away) runs on
 // the client's own thread; nothing on the thread that owns the object ever waits for the broker.
 // What the network thread learns reaches this object's signals on the thread the object lives on.
+// libmosquitto is in the mqtt module, which the first client loads: where it cannot be loaded,
+// start() says so.
 class MqttClient : public QObject {
     Q_OBJECT
 public:
     // What the broker publishes, retained, when the connection is lost without a goodbye.
-    struct Will {
-        QString topic;
-        QByteArray payload;
-    };
+    using Will = MosquittoModule::Will;
 
     // A clean session starts afresh on every connection; a kept one has the broker hold its
     // subscriptions and its undelivered messages while it is away.
@@ -64,17 +63,14 @@ signals:
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
 private:
-    // The libmosquitto client and its thread's state, shared with the thread: where the client
-    // goes while the thread is still looking the broker up, the thread ends by itself once the
-    // lookup is over, and nothing it learns reaches the client any more.
-    struct Network;
-
+    MosquittoModule::Events events();
     void acceptedByBroker(int result);
     void connectionLost();
 
-    BrokerSettings m_broker;
-    std::shared_ptr<Network> m_network;
-    std::thread m_thread;
+    const MosquittoModule* m_module = nullptr;
+    std::unique_ptr<MosquittoModule::Connection> m_connection;
+    // Why there is no connection: the module could not be loaded.
+    QString m_unavailable;
     bool m_connected = false;
 };
 

@@ -2,12 +2,16 @@
 # Installing the build puts the programs (callerid-test, callerid-decode, callerid-devices,
 # callerid-history) with a manual page each, the copyright file, the desktop entry, the icons in
 # the hicolor theme and the AppStream metadata in place, and the entry and the metadata pass
-# their validators.
+# their validators. The modules go to the library folder, where the installed programs find them;
+# without one, a recording is refused with a Turkish message, in the message panel too.
 program=$1
+shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
+build=$(dirname "$program")
 source "$here/xsession.sh"
+mkdir -p "$shots"
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+trap 'rm -rf "$prefix"; stop_xsession' EXIT
 
 cmake --install "$(dirname "$program")" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 [ -x "$prefix/bin/callerid-test" ] || fail "no bin/callerid-test"
@@ -58,4 +62,30 @@ done
 shot=$(sed -n 's:.*<image>.*/\([^/]*\)</image>.*:\1:p' "${metainfo[0]}")
 [ -f "$here/../../resources/screenshots/$shot" ] || fail "no resources/screenshots/$shot for the metadata's screenshot"
 appstreamcli validate --no-net "${metainfo[0]}" || fail "the AppStream metadata does not validate"
+# The modules, each in the library folder: the installed decoder reads a recording (libsndfile)
+# and its calls' fields (spandsp) through them, the build folder's own out of its reach.
+for module in tone spandsp sndfile alsa mqtt modem; do
+    found=("$prefix"/lib*/callerid-test/libcallerid-$module.so)
+    [ -f "${found[0]}" ] || fail "no libcallerid-$module.so in the library folder"
+done
+recording=$prefix/calls.wav
+"$build/make-test-recording" --count 2 --lines 1 --seed 5 "$recording" >/dev/null
+decoded=$("$prefix/bin/callerid-decode" "$recording") || fail "the installed callerid-decode failed: $decoded"
+[ "$(wc -l <<<"$decoded")" = 2 ] || fail "the installed callerid-decode read: $decoded"
+
+# Without its module a recording is refused, in Turkish, and nothing crashes.
+rm "$prefix"/lib*/callerid-test/libcallerid-sndfile.so
+missing="Kayıt $recording okunamıyor: program bileşeni libcallerid-sndfile.so bulunamadı, program eksik kurulmuş"
+code=0
+refusal=$("$prefix/bin/callerid-decode" "$recording" 2>&1) || code=$?
+[ "$code" = 1 ] && [ "$refusal" = "$missing" ] || fail "callerid-decode without its module: $code, $refusal"
+start_xsession
+CALLERID_DEVICE="wav:$recording" "$prefix/bin/callerid-test" >"$shots/install-missing-module.log" 2>&1 &
+APP_PID=$!
+panel_tells() {
+    screen_state show | grep -q "^  panel: .*libcallerid-sndfile.so bulunamadı, program eksik kurulmuş"
+}
+wait_for 150 panel_tells || fail "the message panel does not tell of the missing module: $(screen_state show)"
+import -window root "$shots/install-missing-module.png"
+close_main_window
 echo "installed tree complete"

@@ -6,6 +6,7 @@
 #include "device/lineaudio/CallerIdText.h"
 #include "device/lineaudio/MultiLineDecoder.h"
 #include "device/lineaudio/WavSource.h"
+#include "platform/Exceptions.h"
 #include "platform/RegularFile.h"
 
 #include <QDateTime>
@@ -48,23 +49,29 @@ bool decodeFile(const QByteArray& fileName, bool reportBroken, QTextStream& out,
     std::vector<int16_t> frames(size_t(BlockFrames) * source.lines());
     bool whole = true;
     QStringList warnings;
-    for (;;) {
-        const AudioSource::Read read = source.read(frames.data(), BlockFrames);
-        // Each warning once a file, however many reads bring it.
-        if (!read.warning.isEmpty() && !warnings.contains(read.warning)) {
-            warnings << read.warning;
-            err << read.warning << Qt::endl;
+    // spandsp, which walks the messages' fields, is a module that the first message loads.
+    try {
+        for (;;) {
+            const AudioSource::Read read = source.read(frames.data(), BlockFrames);
+            // Each warning once a file, however many reads bring it.
+            if (!read.warning.isEmpty() && !warnings.contains(read.warning)) {
+                warnings << read.warning;
+                err << read.warning << Qt::endl;
+            }
+            whole = whole && read.warning.isEmpty();
+            if (!read.failure.isEmpty()) {
+                err << read.failure << Qt::endl;
+                whole = false;
+            }
+            if (!read.failure.isEmpty() || read.ended)
+                break;
+            decoder.process(frames.data(), read.frames);
         }
-        whole = whole && read.warning.isEmpty();
-        if (!read.failure.isEmpty()) {
-            err << read.failure << Qt::endl;
-            whole = false;
-        }
-        if (!read.failure.isEmpty() || read.ended)
-            break;
-        decoder.process(frames.data(), read.frames);
+        decoder.flush();
+    } catch (const EControlError& error) {
+        err << error.message() << Qt::endl;
+        return false;
     }
-    decoder.flush();
     return whole;
 }
 

@@ -1,6 +1,6 @@
 // The framer's bit handler is reached through the receiver's modem state.
 #define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
-#include "device/lineaudio/SpandspFskReceiver.h"
+#include "device/lineaudio/spandsp/AdsiFskReceiver.h"
 
 #include <spandsp.h>
 
@@ -18,24 +18,24 @@ constexpr double DecisionLeadSamples = 1;
 
 } // namespace
 
-SpandspFskReceiver::SpandspFskReceiver(ClipStandard standard, MessageSink sink)
+AdsiFskReceiver::AdsiFskReceiver(ClipStandard standard, MessageSink sink)
     : m_standard(standard)
     , m_sink(std::move(sink))
     , m_rx(
           adsi_rx_init(nullptr,
                        standard == ClipStandard::BellFsk ? ADSI_STANDARD_CLASS : ADSI_STANDARD_CLIP,
-                       &SpandspFskReceiver::putMessage, this),
+                       &AdsiFskReceiver::putMessage, this),
           &adsi_rx_free) {
     fsk_rx_state_t* modem = &m_rx->fskrx;
     fsk_rx_signal_cutoff(modem, CarrierCutoffDbm0);
     m_framerBit = modem->put_bit;
     m_framerState = modem->put_bit_user_data;
-    fsk_rx_set_put_bit(modem, &SpandspFskReceiver::putBit, this);
+    fsk_rx_set_put_bit(modem, &AdsiFskReceiver::putBit, this);
 }
 
-SpandspFskReceiver::~SpandspFskReceiver() = default;
+AdsiFskReceiver::~AdsiFskReceiver() = default;
 
-void SpandspFskReceiver::process(const int16_t* samples, int count, int64_t position) {
+void AdsiFskReceiver::process(const int16_t* samples, int count, int64_t position) {
     for (int i = 0; i < count; ++i) {
         m_block[size_t(m_inBlock++)] = samples[i];
         if (m_inBlock == BlockSamples) {
@@ -46,15 +46,15 @@ void SpandspFskReceiver::process(const int16_t* samples, int count, int64_t posi
     }
 }
 
-void SpandspFskReceiver::putBit(void* user, int bit) {
-    auto* self = static_cast<SpandspFskReceiver*>(user);
+void AdsiFskReceiver::putBit(void* user, int bit) {
+    auto* self = static_cast<AdsiFskReceiver*>(user);
     if (bit >= 0)
         self->m_bitBlocks[self->m_bits++ % self->m_bitBlocks.size()] = self->m_blockEnd;
     self->m_framerBit(self->m_framerState, bit);
 }
 
-void SpandspFskReceiver::putMessage(void* user, const uint8_t* message, int length) {
-    auto* self = static_cast<SpandspFskReceiver*>(user);
+void AdsiFskReceiver::putMessage(void* user, const uint8_t* message, int length) {
+    auto* self = static_cast<AdsiFskReceiver*>(user);
     // The message's characters, its checksum among them, are the latest bits.
     const uint64_t bits = uint64_t(length + 1) * BitsPerCharacter;
     if (bits > self->m_bits || bits > self->m_bitBlocks.size())

@@ -17,7 +17,10 @@ int runProgram(int& argc, char** argv) {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/application-icon.ico")));
         application::Windows windows;
         auto form1 = std::make_unique<TForm1>();
-        publish::attachPublisher(*form1, history::attachHistory(*form1));
+        // Nothing of the history shows in the first frame: it opens right after.
+        form1->onFirstFrame = [&form = *form1] {
+            publish::attachPublisher(form, history::attachHistory(form));
+        };
         windows.push_back(std::move(form1));
         auto form2 = std::make_unique<TForm2>();
         Form2 = form2.get();

@@ -37,7 +37,9 @@ private:
         m_done = true;
         m_window.removeEventFilter(this);
         deleteLater();
-        m_step();
+        // Held here: a step that ends the window takes this watch along with it.
+        const std::function<void()> step = std::move(m_step);
+        step();
     }
 
     QWidget& m_window;

@@ -2,6 +2,7 @@
 // commands and closing.
 #include "app/TForm1.h"
 
+#include "guides/SecondaryWindows.h"
 #include "guides/TForm2.h"
 #include "guides/TForm3.h"
 #include "guides/THelpForm.h"
@@ -18,10 +19,10 @@ namespace {
 
 // Shows a secondary window (its show handler runs only if it was hidden) and brings it to the
 // front.
-void showAndRaise(QWidget* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
+void showAndRaise(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 } // namespace
@@ -59,15 +60,15 @@ void TForm1::Timer2Timer(QObject*) {
 }
 
 void TForm1::BalantKlavuzu1Click(QObject*) {
-    showAndRaise(Form2);
+    showAndRaise(secondarywindows::connectionGuide());
 }
 
 void TForm1::Ayar1Click(QObject*) {
-    showAndRaise(Form3);
+    showAndRaise(secondarywindows::recommendedSettings());
 }
 
 void TForm1::Yardm1Click(QObject*) {
-    showAndRaise(HelpForm);
+    showAndRaise(secondarywindows::help());
 }
 
 void TForm1::ki1Click(QObject*) {

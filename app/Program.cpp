@@ -2,9 +2,6 @@
 
 #include "app/MainWindowTexts.h"
 #include "app/TForm1.h"
-#include "guides/TForm2.h"
-#include "guides/TForm3.h"
-#include "guides/THelpForm.h"
 #include "history/HistoryRecorder.h"
 #include "platform/Application.h"
 #include "publish/CallPublisher.h"
@@ -17,17 +14,12 @@ int runProgram(int& argc, char** argv) {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/application-icon.ico")));
         application::Windows windows;
         auto form1 = std::make_unique<TForm1>();
-        publish::attachPublisher(*form1, history::attachHistory(*form1));
+        // Nothing of the history shows in the first frame: it opens right after.
+        form1->onFirstFrame = [&form = *form1] {
+            publish::attachPublisher(form, history::attachHistory(form));
+        };
         windows.push_back(std::move(form1));
-        auto form2 = std::make_unique<TForm2>();
-        Form2 = form2.get();
-        windows.push_back(std::move(form2));
-        auto form3 = std::make_unique<TForm3>();
-        Form3 = form3.get();
-        windows.push_back(std::move(form3));
-        auto helpForm = std::make_unique<THelpForm>();
-        HelpForm = helpForm.get();
-        windows.push_back(std::move(helpForm));
+        // The guides and the help window are built when first shown (guides/SecondaryWindows.h).
         return windows;
     });
 }

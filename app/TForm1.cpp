@@ -8,6 +8,7 @@
 #include "platform/DesignScale.h"
 #include "platform/DesktopStyle.h"
 #include "platform/DispatchGuard.h"
+#include "platform/FirstFrame.h"
 #include "platform/GroupBoxAccessible.h"
 #include "platform/IconName.h"
 #include "platform/OuterGeometry.h"
@@ -259,7 +260,6 @@ void TForm1::createComponents() {
     TrayIcon1 = new TCoolTrayIcon(this);
     TrayIcon1->setIcon(windowIcon());
     TrayIcon1->setPopupMenu(PopupMenu1);
-    TrayIcon1->setIconVisible(true);
 
     MainMenu1 = menuBar();
     BalantKlavuzu1 = MainMenu1->addAction(texts::ConnectionGuide);
@@ -322,9 +322,12 @@ void TForm1::showEvent(QShowEvent* event) {
     // De-minimising is not a new showing.
     if (event->spontaneous())
         return;
-    dispatch::guarded([this] { FormShow(this); });
-    if (!m_placed) {
-        m_placed = true;
+    if (m_shownOnce) {
+        dispatch::guarded([this] { FormShow(this); });
+    } else {
+        m_shownOnce = true;
+        // The first frame shows the window as built; the rest of the start follows it.
+        firstframe::afterFirstFrame(*this, [this] { startAfterFirstFrame(); });
         // Now that the native window exists, the older X11 property can be written too.
         iconname::set(*this, texts::ApplicationTitle);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -332,6 +335,14 @@ void TForm1::showEvent(QShowEvent* event) {
     }
     raise();
     activateWindow();
+}
+
+// In this order, so that no call arrives before the history and the tray icon can take it.
+void TForm1::startAfterFirstFrame() {
+    if (onFirstFrame)
+        dispatch::guarded(onFirstFrame);
+    TrayIcon1->setIconVisible(true);
+    dispatch::guarded([this] { FormShow(this); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

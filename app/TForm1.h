@@ -99,6 +99,9 @@ public:
     std::function<void(const QString& model, const QString& serial)> onDeviceShown;
     // Told of the four levels once the meters show them.
     std::function<void(const std::array<int, 4>& levels)> onLevelsShown;
+    // Told once, right after the window's first frame, before the tray icon docks and the device
+    // starts (the call history opens here).
+    std::function<void()> onFirstFrame;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,9 +112,10 @@ private:
     void createComponents();
     void bindHandlers();
     void nameComponents();
+    void startAfterFirstFrame();
 
     OuterGeometry* m_outer;
-    bool m_placed = false;
+    bool m_shownOnce = false;
     // Memo2Change is trimming the panel; its own deletions bring it back, nested.
     bool m_trimmingPanel = false;
 };

@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +23,19 @@ QByteArray residentKib() {
     return "unknown";
 }
 
+// Waits until the X server has handled every request sent so far, the frame's among them. Not
+// QGuiApplication::sync(), which goes on to run the event loop and would count whatever a program
+// queued for after its first frame.
+void waitForDisplayServer() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 void exitOnScreen() {
-    QGuiApplication::sync();
+    waitForDisplayServer();
     std::fprintf(stderr, "first-paint-rss-kib: %s\n", residentKib().constData());
     std::fflush(stderr);
     _exit(0);

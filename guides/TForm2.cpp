@@ -19,6 +19,11 @@ TForm2::TForm2(QWidget* parent)
     StatusBar1->addWidget(m_simplePanel, 1);
 }
 
+TForm2::~TForm2() {
+    if (Form2 == this)
+        Form2 = nullptr;
+}
+
 void TForm2::FormShow(QObject* Sender) {
     Image3Click(Sender);
 }

@@ -12,6 +12,7 @@ class TForm2 : public PictureWindow {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
 
     StretchedPicture* const Image3;
     QStatusBar* const StatusBar1;

@@ -16,6 +16,11 @@ TForm3::TForm3(QWidget* parent)
     resize(designscale::scaled(QSize(945, 675)));
 }
 
+TForm3::~TForm3() {
+    if (Form3 == this)
+        Form3 = nullptr;
+}
+
 void TForm3::FormShow(QObject* Sender) {
     w_ayarClick(Sender);
 }

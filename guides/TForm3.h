@@ -11,6 +11,7 @@ class TForm3 : public PictureWindow {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
 
     StretchedPicture* const w_ayar;
     QStatusBar* const StatusBar1;

@@ -1,6 +1,7 @@
 #include "guides/THelpForm.h"
 
 #include "guides/ClickBinding.h"
+#include "guides/SecondaryWindows.h"
 #include "guides/TForm2.h"
 #include "platform/DesignScale.h"
 #include "platform/DispatchGuard.h"
@@ -96,14 +97,20 @@ THelpForm::THelpForm(QWidget* parent)
             [this] { dispatch::guarded([this] { Button1Click(Button1); }); });
 }
 
+THelpForm::~THelpForm() {
+    if (HelpForm == this)
+        HelpForm = nullptr;
+}
+
 void THelpForm::Button1Click(QObject*) {
     hide();
 }
 
 void THelpForm::Label1Click(QObject*) {
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    TForm2& guide = secondarywindows::connectionGuide();
+    guide.show();
+    guide.raise();
+    guide.activateWindow();
     hide();
 }
 

@@ -15,6 +15,7 @@ class THelpForm : public QWidget {
     Q_OBJECT
 public:
     explicit THelpForm(QWidget* parent = nullptr);
+    ~THelpForm() override;
 
     QGroupBox* GroupBox1;
     QPlainTextEdit* Memo1;

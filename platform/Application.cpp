@@ -60,6 +60,9 @@ void reportStartupError(const QString& title, const Exception& error) {
         startupErrorBox(title, error.message())->exec();
 }
 
+// The running program's windows, for adoptWindow.
+Windows* runningWindows = nullptr;
+
 void destroyInReverseOrder(Windows& windows) {
     while (!windows.empty())
         windows.pop_back();
@@ -96,15 +99,24 @@ int run(int& argc, char** argv, const QString& title,
 
         QWidget* mainWindow = windows.front().get();
         MainWindowWatch watch(mainWindow);
+        runningWindows = &windows;
         mainWindow->show();
         QApplication::exec();
         destroyInReverseOrder(windows);
+        runningWindows = nullptr;
         return 0;
     } catch (...) {
+        runningWindows = nullptr;
         // Nothing may leave here as an exception; what got this far is reported as it stands.
         printError(title, dispatch::currentError());
         return 1;
     }
+}
+
+void adoptWindow(std::unique_ptr<QWidget> window) {
+    if (!runningWindows)
+        throw Exception(QStringLiteral("No program is running to take the window"));
+    runningWindows->push_back(std::move(window));
 }
 
 } // namespace application

@@ -13,6 +13,10 @@ QString ElidingHeaderView::shownCaption(int logicalIndex) const {
     return option.text;
 }
 
+QSize ElidingHeaderView::sectionSizeFromContents(int logicalIndex) const {
+    return {sectionSize(logicalIndex), height()};
+}
+
 void ElidingHeaderView::initStyleOptionForIndex(QStyleOptionHeader* option,
                                                 int logicalIndex) const {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);

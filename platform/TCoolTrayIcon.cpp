@@ -52,21 +52,17 @@ QString noticeIconName(TCoolTrayIcon::BalloonIcon icon) {
 
 TCoolTrayIcon::TCoolTrayIcon(QObject* parent)
     : QObject(parent)
-    , m_icon(new QSystemTrayIcon(this))
     , m_balloon(new TrayBalloon)
-    , m_notice(new DesktopNotice(this)) {
-    // The menu is not handed to QSystemTrayIcon: some trays open a context menu on the left
-    // button too. Only the right button (the Context activation) opens it here.
-    connect(m_icon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
-}
+    , m_notice(new DesktopNotice(this)) {}
 
 TCoolTrayIcon::~TCoolTrayIcon() {
     delete m_balloon;
 }
 
 void TCoolTrayIcon::setIcon(const QIcon& icon) {
-    m_icon->setIcon(icon);
+    m_picture = icon;
+    if (m_icon)
+        m_icon->setIcon(icon);
 }
 
 void TCoolTrayIcon::setPopupMenu(QMenu* menu) {
@@ -74,11 +70,20 @@ void TCoolTrayIcon::setPopupMenu(QMenu* menu) {
 }
 
 void TCoolTrayIcon::setIconVisible(bool visible) {
+    if (!m_icon && !visible)
+        return;
+    if (!m_icon) {
+        m_icon = new QSystemTrayIcon(m_picture, this);
+        // The menu is not handed to QSystemTrayIcon: some trays open a context menu on the left
+        // button too. Only the right button (the Context activation) opens it here.
+        connect(m_icon, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
+    }
     m_icon->setVisible(visible);
 }
 
 bool TCoolTrayIcon::isIconVisible() const {
-    return m_icon->isVisible();
+    return m_icon && m_icon->isVisible();
 }
 
 bool TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& body, BalloonIcon icon,
@@ -95,7 +100,7 @@ bool TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& body, B
         m_notice->close();
         return false;
     }
-    if (!m_icon->isVisible())
+    if (!isIconVisible())
         return false;
     // Without a tray that embeds the icon there is nothing to put a balloon beside: the desktop's
     // notification service shows the notice instead.

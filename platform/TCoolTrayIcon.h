@@ -13,7 +13,8 @@ class TrayBalloon;
 
 // A notification-area icon: a popup menu on the right button only, no tooltip, and balloon
 // notices. Title and body always reach the user as plain text. Where no tray embeds the icon, the
-// notices go through the desktop's notification service.
+// notices go through the desktop's notification service. The icon in the notification area is
+// made when it is first made visible: making it asks the session bus for a tray service.
 class TCoolTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +46,8 @@ public:
 private:
     void activated(int reason);
 
-    QSystemTrayIcon* m_icon;
+    QIcon m_picture;
+    QSystemTrayIcon* m_icon = nullptr;
     QMenu* m_menu = nullptr;
     TrayBalloon* m_balloon;
     DesktopNotice* m_notice;

@@ -59,21 +59,49 @@ private slots:
         QCOMPARE(form.GridView1->cellText(2, 1), QStringLiteral("1"));
     }
 
-    void startSequenceRunsWhenTheWindowIsShown() {
+    // The first frame goes to the screen first; then the history (onFirstFrame), the tray icon and
+    // the device, in that order.
+    void startSequenceRunsAfterTheFirstFrame() {
         TForm1& form = m_fixture->form();
         m_fixture->device().failPutProperty201(QStringLiteral("property refused"));
+        QStringList seenAtFirstFrame;
+        bool trayAtFirstFrame = true;
+        form.onFirstFrame = [&] {
+            seenAtFirstFrame = m_fixture->device().calls();
+            trayAtFirstFrame = form.TrayIcon1->isIconVisible();
+        };
         form.show();
         QVERIFY(form.isVisible());
-        QCOMPARE(m_fixture->device().calls(), QStringList{"putProperty201(false)"});
+        QVERIFY(m_fixture->device().calls().isEmpty());
+        QVERIFY(!form.TrayIcon1->isIconVisible());
+        QTRY_COMPARE(m_fixture->device().calls(), QStringList{"putProperty201(false)"});
+        QVERIFY(seenAtFirstFrame.isEmpty());
+        QVERIFY(!trayAtFirstFrame);
+        QVERIFY(form.TrayIcon1->isIconVisible());
         QCOMPARE(lastPanelMessage(form), QStringLiteral("property refused"));
+    }
+
+    // Only the first showing waits for a frame; showing the window again starts it at once.
+    void startSequenceRunsAgainAtEveryShowing() {
+        TForm1& form = m_fixture->form();
+        int firstFrames = 0;
+        form.onFirstFrame = [&firstFrames] { ++firstFrames; };
+        form.show();
+        QTRY_COMPARE(m_fixture->device().calls().size(), 2);
+        form.hide();
+        form.show();
+        QCOMPARE(m_fixture->device().calls(),
+                 (QStringList{"putProperty201(false)", "startMonitoring", "putProperty201(false)",
+                              "startMonitoring"}));
+        QCOMPARE(firstFrames, 1);
     }
 
     void startMonitoringFailure() {
         TForm1& form = m_fixture->form();
         m_fixture->device().failStartMonitoring();
         form.show();
-        QCOMPARE(m_fixture->device().calls(),
-                 (QStringList{"putProperty201(false)", "startMonitoring"}));
+        QTRY_COMPARE(m_fixture->device().calls(),
+                     (QStringList{"putProperty201(false)", "startMonitoring"}));
         QCOMPARE(lastPanelMessage(form), QStringLiteral("Belirtilmemiş hata"));
         m_fixture->device().succeed();
         m_fixture->device().setModel("M");

@@ -49,6 +49,7 @@ private slots:
     void startUpFailureExitsWithOne_data();
     void startUpFailureExitsWithOne();
     void closingTheMainWindowEndsTheProgram();
+    void windowsBuiltWhileRunningGoFirst();
     void qtOptionsDoNotAct();
     void qtTextsAreTurkish();
     void noDisplayExitsWithOne();
@@ -138,6 +139,26 @@ void ApplicationTest::closingTheMainWindowEndsTheProgram() {
     QVERIFY(mainShown);
     QVERIFY(runningAfterSecondaryClosed);
     QCOMPARE(destroyed, (QStringList{"HelpForm", "Form2", "Form1"}));
+}
+
+void ApplicationTest::windowsBuiltWhileRunningGoFirst() {
+    QStringList destroyed;
+    QVERIFY_THROWS_EXCEPTION(Exception, application::adoptWindow(nullptr));
+    const int code = runApplication([&] {
+        application::Windows windows;
+        windows.push_back(window(QStringLiteral("Form1"), destroyed));
+        windows.push_back(window(QStringLiteral("Form2"), destroyed));
+        QTimer::singleShot(0, [&destroyed] {
+            application::adoptWindow(window(QStringLiteral("HelpForm"), destroyed));
+            application::adoptWindow(window(QStringLiteral("Form3"), destroyed));
+            QCoreApplication::exit(0);
+        });
+        return windows;
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(destroyed, (QStringList{"Form3", "HelpForm", "Form2", "Form1"}));
+    // Once the program has ended, nothing takes a window.
+    QVERIFY_THROWS_EXCEPTION(Exception, application::adoptWindow(nullptr));
 }
 
 void ApplicationTest::qtOptionsDoNotAct() {

@@ -20,6 +20,7 @@ private slots:
     void menuOpensOnTheRightButtonOnly_data();
     void menuOpensOnTheRightButtonOnly();
     void iconHasNoTooltip();
+    void iconIsMadeWhenFirstShown();
 };
 
 void TrayTest::balloonRequestIsCutAndTimed_data() {
@@ -114,6 +115,7 @@ void TrayTest::menuOpensOnTheRightButtonOnly() {
     menu.addAction(QStringLiteral("Listeyi sil"));
     menu.addAction(QStringLiteral("Çıkış"));
     tray.setPopupMenu(&menu);
+    tray.setIconVisible(true);
     auto* icon = tray.findChild<QSystemTrayIcon*>();
     QVERIFY(icon);
     // Qt is not given the menu, so no tray can open it on a button of its own choosing.
@@ -124,9 +126,26 @@ void TrayTest::menuOpensOnTheRightButtonOnly() {
 
 void TrayTest::iconHasNoTooltip() {
     TCoolTrayIcon tray;
+    tray.setIconVisible(true);
     auto* icon = tray.findChild<QSystemTrayIcon*>();
     QVERIFY(icon);
     QVERIFY(icon->toolTip().isEmpty());
+}
+
+// Until then nothing is asked of the desktop; the picture given before is the one shown.
+void TrayTest::iconIsMadeWhenFirstShown() {
+    TCoolTrayIcon tray;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::yellow);
+    tray.setIcon(QIcon(picture));
+    tray.setIconVisible(false);
+    QVERIFY(!tray.findChild<QSystemTrayIcon*>());
+    QVERIFY(!tray.isIconVisible());
+    tray.setIconVisible(true);
+    auto* icon = tray.findChild<QSystemTrayIcon*>();
+    QVERIFY(icon);
+    QVERIFY(tray.isIconVisible());
+    QCOMPARE(icon->icon().pixmap(16).toImage(), picture.toImage());
 }
 
 QTEST_MAIN(TrayTest)

@@ -32,8 +32,6 @@ constexpr double HuntFromBits = StopBit + 0.6;
 constexpr int RunForRate = 4;
 // The rate never wanders further than this from the nominal one.
 constexpr double MaxRateDeviation = 0.06;
-// After this long without clear FSK a burst is over; the next starts at the nominal rate.
-constexpr double UnclearBits = 16;
 
 // |z| without std::abs's guard against overflow, which costs more than the rest of a reading.
 float magnitude(std::complex<float> z) {
@@ -56,6 +54,7 @@ void BitClock::setRate(float bitsPerSample) {
         std::clamp(1.0 / bitsPerSample, m_nominalBitSamples * (1 - MaxRateDeviation),
                    m_nominalBitSamples * (1 + MaxRateDeviation));
     m_bitSamples = m_burstBitSamples;
+    m_due = 0;
 }
 
 void BitClock::pause() {
@@ -78,33 +77,10 @@ void BitClock::resume(int64_t position) {
     m_expecting = false;
     m_idleFrom = double(position) - m_centre;
     m_huntFrom = m_idleFrom + 1;
+    m_due = 0;
 }
 
-void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
-    Correlation& weighed = m_ring[size_t(position) % m_ring.size()];
-    weighed = correlation;
-    // On a line that carries both tones alike the correlator's own sums stand as they are.
-    if (const float gain = m_balance.spaceGain(); gain != 1) {
-        weighed.space *= gain;
-        const float markEnergy = std::norm(weighed.mark);
-        const float spaceEnergy = std::norm(weighed.space);
-        weighed.difference = markEnergy - spaceEnergy;
-        weighed.energy = markEnergy + spaceEnergy;
-    }
-    const float difference = weighed.difference;
-    m_clear = clear;
-    if (clear)
-        m_lastClear = position;
-    else if (double(position - m_lastClear) > UnclearBits * m_bitSamples)
-        m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
-
-    // The correlator crosses zero when its window is centred on a bit boundary.
-    if (m_previousDifference >= 0 && difference < 0) {
-        const double crossing = m_previousDifference / (m_previousDifference - difference);
-        m_edges.push_back(double(position - 1) + crossing - m_centre);
-    }
-    m_previousDifference = difference;
-
+void BitClock::act(int64_t position) {
     if (m_inCharacter) {
         const double last = correlatorAt(m_edge + MaxShiftBits * m_bitSamples, StopBit);
         if (std::floor(last) + 1 <= double(position))
@@ -112,10 +88,24 @@ void BitClock::step(const Correlation& correlation, bool clear, int64_t position
     }
     if (!m_inCharacter)
         hunt(position);
+    m_due = nextDue();
 }
 
-inline double BitClock::correlatorAt(double edge, int bit) const {
-    return edge + (bit + 0.5) * m_bitSamples + m_centre;
+int64_t BitClock::nextDue() const {
+    // The first position at which act() would do anything, were nothing to change till then.
+    auto after = [](double correlatorPosition) {
+        return int64_t(std::floor(correlatorPosition)) + 1;
+    };
+    if (m_inCharacter)
+        return after(correlatorAt(m_edge + MaxShiftBits * m_bitSamples, StopBit));
+    if (m_expecting)
+        return after(correlatorAt(m_expectedEdge, 0));
+    const int64_t idleBit = after(m_idleFrom + 0.5 * m_bitSamples + m_centre);
+    // Edges before m_huntFrom go unjudged: the first one at or after it is judged first.
+    for (const double edge : m_edges)
+        if (edge >= m_huntFrom)
+            return std::min(idleBit, after(correlatorAt(edge, 0)));
+    return idleBit;
 }
 
 inline Correlation BitClock::readBit(double correlatorPosition) const {

@@ -4,7 +4,9 @@
 #include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ToneBalance.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <deque>
@@ -42,6 +44,8 @@ public:
 
     // The correlator's output once its window reaches position (the count of samples the
     // receiver has mixed down, from its first on); clear: whether the line carries clear FSK.
+    // Most samples only go into the ring: the clock acts where a bit, a character or an edge
+    // is due.
     void step(const Correlation& correlation, bool clear, int64_t position);
 
     // The sender's rate as measured elsewhere, in bits per sample.
@@ -54,9 +58,15 @@ public:
     void resume(int64_t position);
 
 private:
+    // What a step does where something may be due: reads a character, judges edges, emits idle
+    // bits; then finds the next position at which anything can be due.
+    void act(int64_t position);
+    int64_t nextDue() const;
     // Where the correlator's window is centred on the middle of bit `bit` of a character whose
     // start bit begins at edge.
-    double correlatorAt(double edge, int bit) const;
+    double correlatorAt(double edge, int bit) const {
+        return edge + (bit + 0.5) * m_bitSamples + m_centre;
+    }
     // The correlator between two of its outputs.
     Correlation readBit(double correlatorPosition) const;
     // Its mark less space energy alone, which is all that finding a character's timing needs.
@@ -104,6 +114,9 @@ private:
     void followMarkTone(const Correlation& bit);
 
     double m_nominalBitSamples;
+    // After this long without clear FSK a burst is over; the next starts at the nominal rate.
+    static constexpr double UnclearBits = 16;
+
     // The bit length measured on this burst's channel seizure, else the nominal one; and the one
     // that a run of characters has followed from there.
     double m_burstBitSamples;
@@ -134,7 +147,42 @@ private:
     double m_expectedEdge = 0;
     double m_idleFrom = 0; // where the next idle bit begins
     double m_huntFrom = 0; // no character begins before this
+    // Before this position nothing is due; a change of rate makes the next step look again.
+    int64_t m_due = 0;
     FskFramer m_framer;
 };
+
+inline void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
+    Correlation& weighed = m_ring[size_t(position) % m_ring.size()];
+    weighed = correlation;
+    // On a line that carries both tones alike the correlator's own sums stand as they are.
+    if (const float gain = m_balance.spaceGain(); gain != 1) {
+        weighed.space *= gain;
+        const float markEnergy = std::norm(weighed.mark);
+        const float spaceEnergy = std::norm(weighed.space);
+        weighed.difference = markEnergy - spaceEnergy;
+        weighed.energy = markEnergy + spaceEnergy;
+    }
+    const float difference = weighed.difference;
+    m_clear = clear;
+    if (clear) {
+        m_lastClear = position;
+    } else if ((m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples) &&
+               double(position - m_lastClear) > UnclearBits * m_bitSamples) {
+        m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
+        m_due = position;
+    }
+
+    // The correlator crosses zero when its window is centred on a bit boundary.
+    if (m_previousDifference >= 0 && difference < 0) {
+        const double crossing = m_previousDifference / (m_previousDifference - difference);
+        const double edge = double(position - 1) + crossing - m_centre;
+        m_edges.push_back(edge);
+        m_due = std::min(m_due, int64_t(std::floor(correlatorAt(edge, 0))) + 1);
+    }
+    m_previousDifference = difference;
+    if (position >= m_due)
+        act(position);
+}
 
 } // namespace lineaudio

@@ -33,6 +33,23 @@ constexpr int RunForRate = 4;
 // The rate never wanders further than this from the nominal one.
 constexpr double MaxRateDeviation = 0.06;
 
+// The phase x less whole turns, exactly as std::fmod(x, 2 pi) gives it, at a fraction of its
+// cost: the remainder of the true whole quotient is exact in floating point, so one fused
+// multiply-add gives it, once the quotient is mended where the division rounded it across a
+// whole number.
+double lessWholeTurns(double x) {
+    constexpr double Turn = 2 * std::numbers::pi;
+    const double direction = x >= 0 ? 1 : -1;
+    double turns = double(int64_t(x / Turn));
+    double rest = std::fma(-turns, Turn, x);
+    if (rest * direction < 0)
+        turns -= direction;
+    else if (rest * direction >= Turn)
+        turns += direction;
+    rest = std::fma(-turns, Turn, x);
+    return rest == 0 ? std::copysign(0.0, x) : rest;
+}
+
 // |z| without std::abs's guard against overflow, which costs more than the rest of a reading.
 float magnitude(std::complex<float> z) {
     return std::sqrt(std::norm(z));
@@ -83,7 +100,7 @@ void BitClock::resume(int64_t position) {
 void BitClock::act(int64_t position) {
     if (m_inCharacter) {
         const double last = correlatorAt(m_edge + MaxShiftBits * m_bitSamples, StopBit);
-        if (std::floor(last) + 1 <= double(position))
+        if (outputBefore(last) + 1 <= position)
             readCharacter();
     }
     if (!m_inCharacter)
@@ -93,9 +110,7 @@ void BitClock::act(int64_t position) {
 
 int64_t BitClock::nextDue() const {
     // The first position at which act() would do anything, were nothing to change till then.
-    auto after = [](double correlatorPosition) {
-        return int64_t(std::floor(correlatorPosition)) + 1;
-    };
+    auto after = [](double correlatorPosition) { return outputBefore(correlatorPosition) + 1; };
     if (m_inCharacter)
         return after(correlatorAt(m_edge + MaxShiftBits * m_bitSamples, StopBit));
     if (m_expecting)
@@ -109,20 +124,20 @@ int64_t BitClock::nextDue() const {
 }
 
 inline Correlation BitClock::readBit(double correlatorPosition) const {
-    const double before = std::floor(correlatorPosition);
-    const float share = float(correlatorPosition - before);
-    const Correlation& a = m_ring[size_t(int64_t(before)) % m_ring.size()];
-    const Correlation& b = m_ring[size_t(int64_t(before) + 1) % m_ring.size()];
+    const int64_t before = outputBefore(correlatorPosition);
+    const float share = float(correlatorPosition - double(before));
+    const Correlation& a = m_ring[size_t(before) % m_ring.size()];
+    const Correlation& b = m_ring[size_t(before + 1) % m_ring.size()];
     return {a.space + share * (b.space - a.space), a.mark + share * (b.mark - a.mark),
             a.difference + share * (b.difference - a.difference),
             a.energy + share * (b.energy - a.energy)};
 }
 
 inline float BitClock::differenceAt(double correlatorPosition) const {
-    const double before = std::floor(correlatorPosition);
-    const float share = float(correlatorPosition - before);
-    const float a = m_ring[size_t(int64_t(before)) % m_ring.size()].difference;
-    const float b = m_ring[size_t(int64_t(before) + 1) % m_ring.size()].difference;
+    const int64_t before = outputBefore(correlatorPosition);
+    const float share = float(correlatorPosition - double(before));
+    const float a = m_ring[size_t(before) % m_ring.size()].difference;
+    const float b = m_ring[size_t(before + 1) % m_ring.size()].difference;
     return a + share * (b - a);
 }
 
@@ -131,7 +146,7 @@ void BitClock::hunt(int64_t position) {
     // a dozen bits tell better than one noisy crossing does.
     if (m_expecting) {
         const double middle = correlatorAt(m_expectedEdge, 0);
-        if (std::floor(middle) + 1 > double(position))
+        if (outputBefore(middle) + 1 > position)
             return;
         m_expecting = false;
         if (differenceAt(middle) < 0) {
@@ -149,7 +164,7 @@ void BitClock::hunt(int64_t position) {
     while (!m_edges.empty()) {
         const double edge = m_edges.front();
         const double middle = correlatorAt(edge, 0);
-        if (std::floor(middle) + 1 > double(position))
+        if (outputBefore(middle) + 1 > position)
             break;
         m_edges.pop_front();
         if (differenceAt(middle) < 0) {
@@ -162,7 +177,7 @@ void BitClock::hunt(int64_t position) {
     // The line between characters, bit by bit, as far as no edge still to be judged lies in it.
     for (;;) {
         const double middle = m_idleFrom + 0.5 * m_bitSamples;
-        if (std::floor(middle + m_centre) + 1 > double(position) ||
+        if (outputBefore(middle + m_centre) + 1 > position ||
             (!m_edges.empty() && m_edges.front() < middle))
             break;
         emitIdleBit(m_idleFrom + m_bitSamples);
@@ -264,8 +279,8 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
     // against the space tone's by the tones' difference times t; mark to space turns it back.
     std::array<std::complex<float>, CharacterBits> turns;
     for (int bit = 1; bit < CharacterBits; ++bit)
-        turns[bit] = std::polar(
-            1.0f, float(std::fmod(m_toneStep * (edge + bit * m_bitSamples), 2 * std::numbers::pi)));
+        turns[bit] =
+            std::polar(1.0f, float(lessWholeTurns(m_toneStep * (edge + bit * m_bitSamples))));
     // Most of a character's bits are clear on their own; only the least clear few are tried both
     // ways, every combination of them, as the sequence that fits best may turn any of them.
     std::array<int, CharacterBits - 1> byClarity;

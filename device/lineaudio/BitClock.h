@@ -64,6 +64,12 @@ private:
     int64_t nextDue() const;
     // Where the correlator's window is centred on the middle of bit `bit` of a character whose
     // start bit begins at edge.
+    // The correlator output at or before a position between outputs: std::floor, without the
+    // guard for magnitudes beyond any stream's length that makes it slow.
+    static int64_t outputBefore(double correlatorPosition) {
+        const auto truncated = int64_t(correlatorPosition);
+        return double(truncated) > correlatorPosition ? truncated - 1 : truncated;
+    }
     double correlatorAt(double edge, int bit) const {
         return edge + (bit + 0.5) * m_bitSamples + m_centre;
     }
@@ -178,7 +184,7 @@ inline void BitClock::step(const Correlation& correlation, bool clear, int64_t p
         const double crossing = m_previousDifference / (m_previousDifference - difference);
         const double edge = double(position - 1) + crossing - m_centre;
         m_edges.push_back(edge);
-        m_due = std::min(m_due, int64_t(std::floor(correlatorAt(edge, 0))) + 1);
+        m_due = std::min(m_due, outputBefore(correlatorAt(edge, 0)) + 1);
     }
     m_previousDifference = difference;
     if (position >= m_due)

@@ -1,6 +1,7 @@
 #include "device/lineaudio/BitClock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -48,6 +49,12 @@ double lessWholeTurns(double x) {
         turns += direction;
     rest = std::fma(-turns, Turn, x);
     return rest == 0 ? std::copysign(0.0, x) : rest;
+}
+
+// a * b as the compiler's own complex product has it for finite values, without its check for
+// infinities and NaNs, which a correlator's sums never hold, on every product.
+std::complex<float> times(std::complex<float> a, std::complex<float> b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
 // |z| without std::abs's guard against overflow, which costs more than the rest of a reading.
@@ -272,8 +279,8 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
     const float drift = std::arg(m_markTurn) / float(m_bitSamples);
     for (int bit = 1; bit < CharacterBits; ++bit) {
         const std::complex<float> back = std::polar(1.0f, -drift * float(bit * m_bitSamples));
-        bits[bit].space *= back;
-        bits[bit].mark *= back;
+        bits[bit].space = times(bits[bit].space, back);
+        bits[bit].mark = times(bits[bit].mark, back);
     }
     // A change from space to mark at time t turns the mark tone's phase, as the mixers see it,
     // against the space tone's by the tones' difference times t; mark to space turns it back.
@@ -306,7 +313,7 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
             if (byClarity[i] == trial.positions[level])
                 trial.flags[level] = 1u << i;
     std::array<float, 1u << TriedBits> strengths;
-    readCombinations(trial, startReading(bits), 1, alone, 0, 0, strengths);
+    readCombinations(trial, alone, strengths);
     float best = -1;
     unsigned bestSequence = alone;
     for (unsigned combination = 0; combination < 1u << TriedBits; ++combination) {
@@ -384,43 +391,54 @@ void BitClock::readOn(SequenceReading& reading, bool next, int bit,
     std::complex<float>& sum = next ? reading.markSum : reading.spaceSum;
     std::complex<float>& turn = reading.turn;
     if (next != reading.mark) {
-        turn *= next ? std::conj(turns[bit]) : turns[bit];
+        turn = times(turn, next ? std::conj(turns[bit]) : turns[bit]);
         // The sender switches tones on its own sample clock: the change may lie a little off
         // its place, which turns the new tone by up to that much.
         const std::complex<float> off =
-            (next ? bits[bit].mark : bits[bit].space) * turn * std::conj(sum);
+            times(times(next ? bits[bit].mark : bits[bit].space, turn), std::conj(sum));
         const float size = magnitude(off);
         if (size > 0)
-            turn *= off.real() >= size * m_jitterTurn.real()
-                        ? std::conj(off) / size
-                        : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn);
+            turn = times(turn, off.real() >= size * m_jitterTurn.real()
+                                   ? std::conj(off) / size
+                                   : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn));
         reading.mark = next;
     }
-    sum += (reading.mark ? bits[bit].mark : bits[bit].space) * turn;
+    sum += times(reading.mark ? bits[bit].mark : bits[bit].space, turn);
 }
 
 float BitClock::strengthOf(const SequenceReading& reading) {
     return magnitude(reading.spaceSum) + magnitude(reading.markSum);
 }
 
-void BitClock::readCombinations(const Trial& trial, SequenceReading reading, int bit,
-                                unsigned sequence, unsigned combination, int level,
+void BitClock::readCombinations(const Trial& trial, unsigned alone,
                                 std::array<float, 1u << TriedBits>& strengths) const {
-    for (; bit < CharacterBits; ++bit) {
-        if (level < TriedBits && bit == trial.positions[level]) {
-            for (const bool turned : {false, true}) {
-                const unsigned branch = turned ? sequence ^ (1u << (bit - 1)) : sequence;
-                SequenceReading further = reading;
-                readOn(further, ((branch >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
-                readCombinations(trial, further, bit + 1, branch,
-                                 turned ? combination | trial.flags[level] : combination, level + 1,
-                                 strengths);
+    // Each combination in turn, the first tried bit's value the highest flag of the turn's
+    // count: one goes on from the reading before the first tried bit it turns otherwise than the
+    // combination before it.
+    std::array<SequenceReading, TriedBits> before;
+    SequenceReading reading = startReading(trial.bits);
+    for (int bit = 1; bit < trial.positions[0]; ++bit)
+        readOn(reading, ((alone >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+    before[0] = reading;
+    for (unsigned turn = 0; turn < 1u << TriedBits; ++turn) {
+        const int from = turn == 0 ? 0 : TriedBits - 1 - std::countr_zero(turn);
+        unsigned sequence = alone;
+        unsigned combination = 0;
+        for (int level = 0; level < TriedBits; ++level) {
+            if ((turn >> (TriedBits - 1 - level)) & 1) {
+                sequence ^= 1u << (trial.positions[level] - 1);
+                combination |= trial.flags[level];
             }
-            return;
         }
-        readOn(reading, ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+        reading = before[from];
+        int level = from + 1;
+        for (int bit = trial.positions[from]; bit < CharacterBits; ++bit) {
+            if (level < TriedBits && bit == trial.positions[level])
+                before[level++] = reading;
+            readOn(reading, ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+        }
+        strengths[combination] = strengthOf(reading);
     }
-    strengths[combination] = strengthOf(reading);
 }
 
 void BitClock::followRate(double shiftBits) {

@@ -106,10 +106,9 @@ private:
         std::array<int, TriedBits> positions;  // the tried bits, in the order they come
         std::array<unsigned, TriedBits> flags; // each one's flag in a combination
     };
-    // The strengths of every combination of the tried bits turned from sequence, the reading so
-    // far (as far as bit, the next to read) shared by all that agree on the bits before.
-    void readCombinations(const Trial& trial, SequenceReading reading, int bit, unsigned sequence,
-                          unsigned combination, int level,
+    // The strengths of every combination of the tried bits turned from the sequence read bit by
+    // bit, each reading shared by all the combinations that agree on the bits before it.
+    void readCombinations(const Trial& trial, unsigned alone,
                           std::array<float, 1u << TriedBits>& strengths) const;
     void hunt(int64_t position);
     void readCharacter();

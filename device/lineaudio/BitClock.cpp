@@ -17,6 +17,7 @@ constexpr int CharacterBits = StopBit + 1;
 // expected start of a message's next character while the rate is still being learnt.
 constexpr double MaxShiftBits = 0.45;
 constexpr double ShiftStepBits = 0.075;
+constexpr int Timings = int(2 * MaxShiftBits / ShiftStepBits + 0.5) + 1;
 // Where a character follows the last one directly, how far its own best timing lies from the
 // expected one moves the expected timing by this share, and the rate by this share of it spread
 // over the character's ten bits: the timing of one character alone is noisy, and a rate off by
@@ -219,17 +220,29 @@ void BitClock::readCharacter() {
     m_inCharacter = false;
     // The timing that reads the start bit as the clearest space, the stop bit as the clearest
     // mark and the data bits as clear as they come.
+    std::array<double, Timings> shifts;
+    std::array<double, Timings> edges;
+    double shift = -MaxShiftBits;
+    for (int timing = 0; timing < Timings; ++timing, shift += ShiftStepBits) {
+        shifts[timing] = shift;
+        edges[timing] = m_edge + shift * m_bitSamples;
+    }
+    // Bit by bit over all the timings, each timing's sum in the same order as on its own.
+    std::array<float, Timings> scores;
+    for (int timing = 0; timing < Timings; ++timing)
+        scores[timing] = differenceAt(correlatorAt(edges[timing], StopBit)) -
+                         differenceAt(correlatorAt(edges[timing], 0));
+    for (int bit = 1; bit <= DataBits; ++bit) {
+        const double middle = (bit + 0.5) * m_bitSamples;
+        for (int timing = 0; timing < Timings; ++timing)
+            scores[timing] += std::abs(differenceAt(edges[timing] + middle + m_centre));
+    }
     double bestShift = 0;
     float bestScore = -INFINITY;
-    for (double shift = -MaxShiftBits; shift <= MaxShiftBits + 1e-9; shift += ShiftStepBits) {
-        const double edge = m_edge + shift * m_bitSamples;
-        float score =
-            differenceAt(correlatorAt(edge, StopBit)) - differenceAt(correlatorAt(edge, 0));
-        for (int bit = 1; bit <= DataBits; ++bit)
-            score += std::abs(differenceAt(correlatorAt(edge, bit)));
-        if (score > bestScore) {
-            bestScore = score;
-            bestShift = shift;
+    for (int timing = 0; timing < Timings; ++timing) {
+        if (scores[timing] > bestScore) {
+            bestScore = scores[timing];
+            bestShift = shifts[timing];
         }
     }
     const double edge = m_edge + (m_expected ? ExpectedShiftShare : 1.0) * bestShift * m_bitSamples;
@@ -258,6 +271,39 @@ void BitClock::readCharacter() {
     m_idleFrom = edge + CharacterBits * m_bitSamples;
     m_expecting = true;
     m_expectedEdge = m_idleFrom;
+}
+
+BitClock::SequenceReading
+BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
+    return {bits[0].space, {}, 1, false};
+}
+
+[[gnu::always_inline]] inline void
+BitClock::readOn(SequenceReading& reading, bool next, int bit,
+                 const std::array<Correlation, CharacterBits>& bits,
+                 const std::array<std::complex<float>, CharacterBits>& turns) const {
+    // Each tone's bits, turned back by the phase the changes before them left, add up; the two
+    // tones' sums are taken apart, as the line may shift one tone's phase against the other's.
+    std::complex<float>& sum = next ? reading.markSum : reading.spaceSum;
+    std::complex<float>& turn = reading.turn;
+    if (next != reading.mark) {
+        turn = times(turn, next ? std::conj(turns[bit]) : turns[bit]);
+        // The sender switches tones on its own sample clock: the change may lie a little off
+        // its place, which turns the new tone by up to that much.
+        const std::complex<float> off =
+            times(times(next ? bits[bit].mark : bits[bit].space, turn), std::conj(sum));
+        const float size = magnitude(off);
+        if (size > 0)
+            turn = times(turn, off.real() >= size * m_jitterTurn.real()
+                                   ? std::conj(off) / size
+                                   : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn));
+        reading.mark = next;
+    }
+    sum += times(reading.mark ? bits[bit].mark : bits[bit].space, turn);
+}
+
+float BitClock::strengthOf(const SequenceReading& reading) {
+    return magnitude(reading.spaceSum) + magnitude(reading.markSum);
 }
 
 unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> bits,
@@ -376,38 +422,6 @@ void BitClock::observeBalance(const std::array<Correlation, CharacterBits>& bits
     if (count[0] > 0 && count[1] > 0)
         m_balance.observe(mark[0] / float(count[0]) + mark[1] / float(count[1]),
                           space[0] / float(count[0]) + space[1] / float(count[1]));
-}
-
-BitClock::SequenceReading
-BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
-    return {bits[0].space, {}, 1, false};
-}
-
-void BitClock::readOn(SequenceReading& reading, bool next, int bit,
-                      const std::array<Correlation, CharacterBits>& bits,
-                      const std::array<std::complex<float>, CharacterBits>& turns) const {
-    // Each tone's bits, turned back by the phase the changes before them left, add up; the two
-    // tones' sums are taken apart, as the line may shift one tone's phase against the other's.
-    std::complex<float>& sum = next ? reading.markSum : reading.spaceSum;
-    std::complex<float>& turn = reading.turn;
-    if (next != reading.mark) {
-        turn = times(turn, next ? std::conj(turns[bit]) : turns[bit]);
-        // The sender switches tones on its own sample clock: the change may lie a little off
-        // its place, which turns the new tone by up to that much.
-        const std::complex<float> off =
-            times(times(next ? bits[bit].mark : bits[bit].space, turn), std::conj(sum));
-        const float size = magnitude(off);
-        if (size > 0)
-            turn = times(turn, off.real() >= size * m_jitterTurn.real()
-                                   ? std::conj(off) / size
-                                   : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn));
-        reading.mark = next;
-    }
-    sum += times(reading.mark ? bits[bit].mark : bits[bit].space, turn);
-}
-
-float BitClock::strengthOf(const SequenceReading& reading) {
-    return magnitude(reading.spaceSum) + magnitude(reading.markSum);
 }
 
 void BitClock::readCombinations(const Trial& trial, unsigned alone,

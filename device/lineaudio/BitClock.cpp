@@ -359,8 +359,9 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
             if (byClarity[i] == trial.positions[level])
                 trial.flags[level] = 1u << i;
     std::array<float, 1u << TriedBits> strengths;
-    readCombinations(trial, alone, strengths);
-    float best = -1;
+    // The best reading bit by bit, from which the clear bits' readings below go on.
+    std::array<SequenceReading, CharacterBits> bestReading;
+    const unsigned bestCombination = readCombinations(trial, alone, strengths, bestReading);
     unsigned bestSequence = alone;
     for (unsigned combination = 0; combination < 1u << TriedBits; ++combination) {
         unsigned sequence = alone;
@@ -368,19 +369,11 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
             if ((combination >> i) & 1)
                 sequence ^= 1u << (byClarity[i] - 1);
         count(sequence, strengths[combination]);
-        if (strengths[combination] > best) {
-            best = strengths[combination];
+        if (combination == bestCombination)
             bestSequence = sequence;
-        }
     }
     // The clear bits, each turned on its own in the best sequence, for their margins: each
     // reading goes on from the best one's as far as the bit it turns.
-    std::array<SequenceReading, CharacterBits> bestReading;
-    bestReading[0] = startReading(bits);
-    for (int bit = 1; bit < CharacterBits; ++bit) {
-        bestReading[bit] = bestReading[bit - 1];
-        readOn(bestReading[bit], ((bestSequence >> (bit - 1)) & 1) != 0, bit, bits, turns);
-    }
     for (int i = TriedBits; i < CharacterBits - 1; ++i) {
         const int turned = byClarity[i];
         const unsigned sequence = bestSequence ^ (1u << (turned - 1));
@@ -424,16 +417,22 @@ void BitClock::observeBalance(const std::array<Correlation, CharacterBits>& bits
                           space[0] / float(count[0]) + space[1] / float(count[1]));
 }
 
-void BitClock::readCombinations(const Trial& trial, unsigned alone,
-                                std::array<float, 1u << TriedBits>& strengths) const {
+unsigned BitClock::readCombinations(const Trial& trial, unsigned alone,
+                                    std::array<float, 1u << TriedBits>& strengths,
+                                    std::array<SequenceReading, CharacterBits>& bestPath) const {
     // Each combination in turn, the first tried bit's value the highest flag of the turn's
     // count: one goes on from the reading before the first tried bit it turns otherwise than the
     // combination before it.
-    std::array<SequenceReading, TriedBits> before;
-    SequenceReading reading = startReading(trial.bits);
-    for (int bit = 1; bit < trial.positions[0]; ++bit)
-        readOn(reading, ((alone >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
-    before[0] = reading;
+    std::array<SequenceReading, CharacterBits> path;
+    path[0] = startReading(trial.bits);
+    for (int bit = 1; bit < trial.positions[0]; ++bit) {
+        path[bit] = path[bit - 1];
+        readOn(path[bit], ((alone >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+    }
+    // The strongest, the first of equals in the order of combinations; the first read stands
+    // where none has a strength.
+    float best = -1;
+    unsigned bestCombination = 0;
     for (unsigned turn = 0; turn < 1u << TriedBits; ++turn) {
         const int from = turn == 0 ? 0 : TriedBits - 1 - std::countr_zero(turn);
         unsigned sequence = alone;
@@ -444,15 +443,22 @@ void BitClock::readCombinations(const Trial& trial, unsigned alone,
                 combination |= trial.flags[level];
             }
         }
-        reading = before[from];
-        int level = from + 1;
         for (int bit = trial.positions[from]; bit < CharacterBits; ++bit) {
-            if (level < TriedBits && bit == trial.positions[level])
-                before[level++] = reading;
-            readOn(reading, ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+            path[bit] = path[bit - 1];
+            readOn(path[bit], ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
         }
-        strengths[combination] = strengthOf(reading);
+        const float strength = strengthOf(path[CharacterBits - 1]);
+        strengths[combination] = strength;
+        const bool stronger =
+            strength > best || (strength == best && combination < bestCombination);
+        if (stronger) {
+            best = strength;
+            bestCombination = combination;
+        }
+        if (stronger || turn == 0)
+            bestPath = path;
     }
+    return bestCombination;
 }
 
 void BitClock::followRate(double shiftBits) {

@@ -107,9 +107,11 @@ private:
         std::array<unsigned, TriedBits> flags; // each one's flag in a combination
     };
     // The strengths of every combination of the tried bits turned from the sequence read bit by
-    // bit, each reading shared by all the combinations that agree on the bits before it.
-    void readCombinations(const Trial& trial, unsigned alone,
-                          std::array<float, 1u << TriedBits>& strengths) const;
+    // bit, each reading shared by all the combinations that agree on the bits before it; the
+    // strongest combination, and its readings after each bit.
+    unsigned readCombinations(const Trial& trial, unsigned alone,
+                              std::array<float, 1u << TriedBits>& strengths,
+                              std::array<SequenceReading, 10>& bestPath) const;
     void hunt(int64_t position);
     void readCharacter();
     void emitIdleBit(double end);

@@ -17,7 +17,6 @@ constexpr int CharacterBits = StopBit + 1;
 // expected start of a message's next character while the rate is still being learnt.
 constexpr double MaxShiftBits = 0.45;
 constexpr double ShiftStepBits = 0.075;
-constexpr int Timings = int(2 * MaxShiftBits / ShiftStepBits + 0.5) + 1;
 // Where a character follows the last one directly, how far its own best timing lies from the
 // expected one moves the expected timing by this share, and the rate by this share of it spread
 // over the character's ten bits: the timing of one character alone is noisy, and a rate off by
@@ -134,8 +133,8 @@ int64_t BitClock::nextDue() const {
 inline Correlation BitClock::readBit(double correlatorPosition) const {
     const int64_t before = outputBefore(correlatorPosition);
     const float share = float(correlatorPosition - double(before));
-    const Correlation& a = m_ring[size_t(before) % m_ring.size()];
-    const Correlation& b = m_ring[size_t(before + 1) % m_ring.size()];
+    const Correlation& a = m_ring[size_t(before) % RingSize];
+    const Correlation& b = m_ring[size_t(before + 1) % RingSize];
     return {a.space + share * (b.space - a.space), a.mark + share * (b.mark - a.mark),
             a.difference + share * (b.difference - a.difference),
             a.energy + share * (b.energy - a.energy)};
@@ -144,8 +143,19 @@ inline Correlation BitClock::readBit(double correlatorPosition) const {
 inline float BitClock::differenceAt(double correlatorPosition) const {
     const int64_t before = outputBefore(correlatorPosition);
     const float share = float(correlatorPosition - double(before));
-    const float a = m_ring[size_t(before) % m_ring.size()].difference;
-    const float b = m_ring[size_t(before + 1) % m_ring.size()].difference;
+    const size_t slot = size_t(before) % RingSize;
+    const float a = m_differences[slot];
+    const float b = m_differences[slot + 1];
+    return a + share * (b - a);
+}
+
+inline float BitClock::differenceAfter(int64_t from, double correlatorPosition) const {
+    const double offset = correlatorPosition - double(from);
+    const auto whole = int(offset);
+    const float share = float(offset - whole);
+    const size_t slot = size_t(from + whole) % RingSize;
+    const float a = m_differences[slot];
+    const float b = m_differences[slot + 1];
     return a + share * (b - a);
 }
 
@@ -220,29 +230,20 @@ void BitClock::readCharacter() {
     m_inCharacter = false;
     // The timing that reads the start bit as the clearest space, the stop bit as the clearest
     // mark and the data bits as clear as they come.
-    std::array<double, Timings> shifts;
-    std::array<double, Timings> edges;
-    double shift = -MaxShiftBits;
-    for (int timing = 0; timing < Timings; ++timing, shift += ShiftStepBits) {
-        shifts[timing] = shift;
-        edges[timing] = m_edge + shift * m_bitSamples;
-    }
-    // Bit by bit over all the timings, each timing's sum in the same order as on its own.
-    std::array<float, Timings> scores;
-    for (int timing = 0; timing < Timings; ++timing)
-        scores[timing] = differenceAt(correlatorAt(edges[timing], StopBit)) -
-                         differenceAt(correlatorAt(edges[timing], 0));
-    for (int bit = 1; bit <= DataBits; ++bit) {
-        const double middle = (bit + 0.5) * m_bitSamples;
-        for (int timing = 0; timing < Timings; ++timing)
-            scores[timing] += std::abs(differenceAt(edges[timing] + middle + m_centre));
-    }
+    // Every position read lies after the edge's own sample, the earliest start bit's middle
+    // being half a bit less the largest shift after it.
+    const int64_t from = outputBefore(m_edge);
     double bestShift = 0;
     float bestScore = -INFINITY;
-    for (int timing = 0; timing < Timings; ++timing) {
-        if (scores[timing] > bestScore) {
-            bestScore = scores[timing];
-            bestShift = shifts[timing];
+    for (double shift = -MaxShiftBits; shift <= MaxShiftBits + 1e-9; shift += ShiftStepBits) {
+        const double edge = m_edge + shift * m_bitSamples;
+        float score = differenceAfter(from, correlatorAt(edge, StopBit)) -
+                      differenceAfter(from, correlatorAt(edge, 0));
+        for (int bit = 1; bit <= DataBits; ++bit)
+            score += std::abs(differenceAfter(from, correlatorAt(edge, bit)));
+        if (score > bestScore) {
+            bestScore = score;
+            bestShift = shift;
         }
     }
     const double edge = m_edge + (m_expected ? ExpectedShiftShare : 1.0) * bestShift * m_bitSamples;

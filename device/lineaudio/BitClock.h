@@ -77,6 +77,9 @@ private:
     Correlation readBit(double correlatorPosition) const;
     // Its mark less space energy alone, which is all that finding a character's timing needs.
     float differenceAt(double correlatorPosition) const;
+    // The same where the position lies after output `from` (at most a ring's length): the
+    // offset from there is exact, and its whole part needs no floor.
+    float differenceAfter(int64_t from, double correlatorPosition) const;
     // The data and stop bits of the character whose start bit begins at edge, read as one
     // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1).
     unsigned readBits(double edge, std::array<Correlation, 10> bits,
@@ -139,7 +142,10 @@ private:
     std::complex<float> m_jitterTurn;
     double m_centre; // from the correlator's newest sample back to its window's centre
     // The correlator's outputs, the space tone weighed by the balance of the time.
-    std::array<Correlation, 256> m_ring;
+    static constexpr size_t RingSize = 256;
+    std::array<Correlation, RingSize> m_ring;
+    // Their differences alone, for the timing search, the first repeated after the last.
+    std::array<float, RingSize + 1> m_differences{};
     ToneBalance m_balance;
     float m_previousDifference = 0;
     int64_t m_lastClear = 0;
@@ -160,7 +166,8 @@ private:
 };
 
 inline void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
-    Correlation& weighed = m_ring[size_t(position) % m_ring.size()];
+    const size_t slot = size_t(position) % RingSize;
+    Correlation& weighed = m_ring[slot];
     weighed = correlation;
     // On a line that carries both tones alike the correlator's own sums stand as they are.
     if (const float gain = m_balance.spaceGain(); gain != 1) {
@@ -171,6 +178,9 @@ inline void BitClock::step(const Correlation& correlation, bool clear, int64_t p
         weighed.energy = markEnergy + spaceEnergy;
     }
     const float difference = weighed.difference;
+    m_differences[slot] = difference;
+    if (slot == 0)
+        m_differences[RingSize] = difference;
     m_clear = clear;
     if (clear) {
         m_lastClear = position;

@@ -256,7 +256,7 @@ void BitClock::readCharacter() {
     for (int bit = 0; bit < CharacterBits; ++bit)
         bits[bit] = readBit(correlatorAt(edge, bit));
     std::array<float, CharacterBits> margins;
-    const unsigned sequence = readBits(edge, bits, margins);
+    const unsigned sequence = readBits(edge, bits, margins, m_framer.heedsCharacter());
     for (int bit = 0; bit < CharacterBits; ++bit) {
         const bool value = bit > 0 && ((sequence >> (bit - 1)) & 1) != 0;
         m_framer.putBit(value, margins[bit], bits[bit].energy,
@@ -308,7 +308,7 @@ float BitClock::strengthOf(const SequenceReading& reading) {
 }
 
 unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> bits,
-                            std::array<float, CharacterBits>& margins) const {
+                            std::array<float, CharacterBits>& margins, bool heeded) const {
     // Each bit read on its own: the tone that was the stronger over it, and by how much.
     unsigned alone = 0;
     for (int bit = 0; bit < CharacterBits; ++bit) {
@@ -363,16 +363,19 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
     // The best reading bit by bit, from which the clear bits' readings below go on.
     std::array<SequenceReading, CharacterBits> bestReading;
     const unsigned bestCombination = readCombinations(trial, alone, strengths, bestReading);
-    unsigned bestSequence = alone;
-    for (unsigned combination = 0; combination < 1u << TriedBits; ++combination) {
+    auto sequenceOf = [&](unsigned combination) {
         unsigned sequence = alone;
         for (int i = 0; i < TriedBits; ++i)
             if ((combination >> i) & 1)
                 sequence ^= 1u << (byClarity[i] - 1);
-        count(sequence, strengths[combination]);
-        if (combination == bestCombination)
-            bestSequence = sequence;
-    }
+        return sequence;
+    };
+    const unsigned bestSequence = sequenceOf(bestCombination);
+    // The sequence still tells the balance of the tones; its margins go nowhere.
+    if (!heeded)
+        return bestSequence;
+    for (unsigned combination = 0; combination < 1u << TriedBits; ++combination)
+        count(sequenceOf(combination), strengths[combination]);
     // The clear bits, each turned on its own in the best sequence, for their margins: each
     // reading goes on from the best one's as far as the bit it turns.
     for (int i = TriedBits; i < CharacterBits - 1; ++i) {

@@ -81,9 +81,10 @@ private:
     // offset from there is exact, and its whole part needs no floor.
     float differenceAfter(int64_t from, double correlatorPosition) const;
     // The data and stop bits of the character whose start bit begins at edge, read as one
-    // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1).
-    unsigned readBits(double edge, std::array<Correlation, 10> bits,
-                      std::array<float, 10>& margins) const;
+    // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1), in the
+    // sequence where heeded, else each bit on its own.
+    unsigned readBits(double edge, std::array<Correlation, 10> bits, std::array<float, 10>& margins,
+                      bool heeded) const;
     // A character read as sequence tells the balance of the line's two tones.
     void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
     // A sequence read as far as some bit: each tone's sum, the turn that the tone changes so far

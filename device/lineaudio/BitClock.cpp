@@ -51,6 +51,14 @@ double lessWholeTurns(double x) {
     return rest == 0 ? std::copysign(0.0, x) : rest;
 }
 
+// std::lround(x), halves away from zero, without the call: the part beyond the whole samples
+// is exact.
+int64_t nearestSample(double x) {
+    const auto whole = int64_t(x);
+    const double beyond = x - double(whole);
+    return beyond >= 0.5 ? whole + 1 : beyond <= -0.5 ? whole - 1 : whole;
+}
+
 // a * b as the compiler's own complex product has it for finite values, without its check for
 // infinities and NaNs, which a correlator's sums never hold, on every product.
 std::complex<float> times(std::complex<float> a, std::complex<float> b) {
@@ -204,7 +212,7 @@ void BitClock::hunt(int64_t position) {
 
 void BitClock::emitIdleBit(double end) {
     const Correlation bit = readBit(m_idleFrom + 0.5 * m_bitSamples + m_centre);
-    m_framer.putIdleBit(bit.difference >= 0, bit.energy, std::lround(end));
+    m_framer.putIdleBit(bit.difference >= 0, bit.energy, nearestSample(end));
     m_idleFrom = end;
     followMarkTone(bit);
     // A long run of characters (a channel seizure reads as one) tells the sender's rate, as it
@@ -260,7 +268,7 @@ void BitClock::readCharacter() {
     for (int bit = 0; bit < CharacterBits; ++bit) {
         const bool value = bit > 0 && ((sequence >> (bit - 1)) & 1) != 0;
         m_framer.putBit(value, margins[bit], bits[bit].energy,
-                        std::lround(edge + (bit + 1) * m_bitSamples));
+                        nearestSample(edge + (bit + 1) * m_bitSamples));
     }
     if (m_clear)
         observeBalance(bits, sequence);
@@ -274,7 +282,7 @@ void BitClock::readCharacter() {
     m_expectedEdge = m_idleFrom;
 }
 
-BitClock::SequenceReading
+inline BitClock::SequenceReading
 BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
     return {bits[0].space, {}, 1, false};
 }

@@ -311,7 +311,7 @@ BitClock::readOn(SequenceReading& reading, bool next, int bit,
     sum += times(reading.mark ? bits[bit].mark : bits[bit].space, turn);
 }
 
-float BitClock::strengthOf(const SequenceReading& reading) {
+inline float BitClock::strengthOf(const SequenceReading& reading) {
     return magnitude(reading.spaceSum) + magnitude(reading.markSum);
 }
 

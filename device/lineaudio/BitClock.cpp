@@ -12,11 +12,14 @@ namespace {
 constexpr int DataBits = 8;
 constexpr int StopBit = DataBits + 1;
 constexpr int CharacterBits = StopBit + 1;
+// A timing's score takes its bits in this order.
+constexpr std::array<int, CharacterBits> ScoreOrder{StopBit, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 // A character's timing is sought this far (in bits) either side of its start bit's edge, in
 // steps of this much: the edge of one noisy crossing is seldom further off than that, nor is the
 // expected start of a message's next character while the rate is still being learnt.
 constexpr double MaxShiftBits = 0.45;
 constexpr double ShiftStepBits = 0.075;
+constexpr int Timings = int(2 * MaxShiftBits / ShiftStepBits + 0.5) + 1;
 // Where a character follows the last one directly, how far its own best timing lies from the
 // expected one moves the expected timing by this share, and the rate by this share of it spread
 // over the character's ten bits: the timing of one character alone is noisy, and a rate off by
@@ -238,20 +241,51 @@ void BitClock::readCharacter() {
     m_inCharacter = false;
     // The timing that reads the start bit as the clearest space, the stop bit as the clearest
     // mark and the data bits as clear as they come.
-    // Every position read lies after the edge's own sample, the earliest start bit's middle
-    // being half a bit less the largest shift after it.
+    // Every position of the search as an offset from the edge's own sample: exact, and positive,
+    // the earliest being half a bit less the largest shift after it. Timing by timing, in the
+    // order its score adds them: stop bit, start bit, data bits; each stage one plain loop over
+    // all of them, so that the compiler vectorises all but the ring's reads.
     const int64_t from = outputBefore(m_edge);
+    std::array<double, Timings> shifts;
+    std::array<double, Timings> edges;
+    double shift = -MaxShiftBits;
+    for (int timing = 0; timing < Timings; ++timing, shift += ShiftStepBits) {
+        shifts[timing] = shift;
+        edges[timing] = m_edge + shift * m_bitSamples;
+    }
+    std::array<double, CharacterBits> middles;
+    for (int bit = 0; bit < CharacterBits; ++bit)
+        middles[bit] = (ScoreOrder[bit] + 0.5) * m_bitSamples;
+    constexpr int Positions = Timings * CharacterBits;
+    std::array<double, Positions> offsets;
+    for (int timing = 0; timing < Timings; ++timing)
+        for (int bit = 0; bit < CharacterBits; ++bit)
+            offsets[timing * CharacterBits + bit] =
+                edges[timing] + middles[bit] + m_centre - double(from);
+    std::array<float, Positions> shares;
+    std::array<int, Positions> outputs;
+    const auto fromSlot = int(size_t(from) % RingSize);
+    for (int i = 0; i < Positions; ++i) {
+        const auto whole = int(offsets[i]);
+        shares[i] = float(offsets[i] - whole);
+        outputs[i] = (fromSlot + whole) & int(RingSize - 1);
+    }
+    std::array<float, Positions> differences;
+    for (int i = 0; i < Positions; ++i) {
+        const float a = m_differences[size_t(outputs[i])];
+        const float b = m_differences[size_t(outputs[i]) + 1];
+        differences[i] = a + shares[i] * (b - a);
+    }
     double bestShift = 0;
     float bestScore = -INFINITY;
-    for (double shift = -MaxShiftBits; shift <= MaxShiftBits + 1e-9; shift += ShiftStepBits) {
-        const double edge = m_edge + shift * m_bitSamples;
-        float score = differenceAfter(from, correlatorAt(edge, StopBit)) -
-                      differenceAfter(from, correlatorAt(edge, 0));
-        for (int bit = 1; bit <= DataBits; ++bit)
-            score += std::abs(differenceAfter(from, correlatorAt(edge, bit)));
+    for (int timing = 0; timing < Timings; ++timing) {
+        const float* d = &differences[size_t(timing * CharacterBits)];
+        float score = d[0] - d[1];
+        for (int bit = 2; bit < CharacterBits; ++bit)
+            score += std::abs(d[bit]);
         if (score > bestScore) {
             bestScore = score;
-            bestShift = shift;
+            bestShift = shifts[timing];
         }
     }
     const double edge = m_edge + (m_expected ? ExpectedShiftShare : 1.0) * bestShift * m_bitSamples;

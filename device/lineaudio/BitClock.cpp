@@ -19,6 +19,7 @@ constexpr std::array<int, CharacterBits> ScoreOrder{StopBit, 0, 1, 2, 3, 4, 5, 6
 // expected start of a message's next character while the rate is still being learnt.
 constexpr double MaxShiftBits = 0.45;
 constexpr double ShiftStepBits = 0.075;
+// The timings tried, from the largest shift before the edge to the largest after it.
 constexpr int Timings = int(2 * MaxShiftBits / ShiftStepBits + 0.5) + 1;
 // Where a character follows the last one directly, how far its own best timing lies from the
 // expected one moves the expected timing by this share, and the rate by this share of it spread
@@ -160,16 +161,6 @@ inline float BitClock::differenceAt(double correlatorPosition) const {
     return a + share * (b - a);
 }
 
-inline float BitClock::differenceAfter(int64_t from, double correlatorPosition) const {
-    const double offset = correlatorPosition - double(from);
-    const auto whole = int(offset);
-    const float share = float(offset - whole);
-    const size_t slot = size_t(from + whole) % RingSize;
-    const float a = m_differences[slot];
-    const float b = m_differences[slot + 1];
-    return a + share * (b - a);
-}
-
 void BitClock::hunt(int64_t position) {
     // A character that follows the last one directly begins where that one's timing says, which
     // a dozen bits tell better than one noisy crossing does.
@@ -240,11 +231,11 @@ void BitClock::followMarkTone(const Correlation& bit) {
 void BitClock::readCharacter() {
     m_inCharacter = false;
     // The timing that reads the start bit as the clearest space, the stop bit as the clearest
-    // mark and the data bits as clear as they come.
-    // Every position of the search as an offset from the edge's own sample: exact, and positive,
-    // the earliest being half a bit less the largest shift after it. Timing by timing, in the
-    // order its score adds them: stop bit, start bit, data bits; each stage one plain loop over
-    // all of them, so that the compiler vectorises all but the ring's reads.
+    // mark and the data bits as clear as they come. Every position of the search is taken as an
+    // offset from the edge's own sample: exact, and positive, the earliest being half a bit less
+    // the largest shift after the edge. They go timing by timing, in the order a timing's score
+    // adds them, each stage one plain loop over all of them, which the compiler vectorises all
+    // but the ring's reads of.
     const int64_t from = outputBefore(m_edge);
     std::array<double, Timings> shifts;
     std::array<double, Timings> edges;
@@ -321,6 +312,7 @@ BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
     return {bits[0].space, {}, 1, false};
 }
 
+// Inline even where it is read in loops, so that a reading stays in registers.
 [[gnu::always_inline]] inline void
 BitClock::readOn(SequenceReading& reading, bool next, int bit,
                  const std::array<Correlation, CharacterBits>& bits,

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <deque>
@@ -62,14 +61,14 @@ private:
     // bits; then finds the next position at which anything can be due.
     void act(int64_t position);
     int64_t nextDue() const;
-    // Where the correlator's window is centred on the middle of bit `bit` of a character whose
-    // start bit begins at edge.
     // The correlator output at or before a position between outputs: std::floor, without the
     // guard for magnitudes beyond any stream's length that makes it slow.
     static int64_t outputBefore(double correlatorPosition) {
         const auto truncated = int64_t(correlatorPosition);
         return double(truncated) > correlatorPosition ? truncated - 1 : truncated;
     }
+    // Where the correlator's window is centred on the middle of bit `bit` of a character whose
+    // start bit begins at edge.
     double correlatorAt(double edge, int bit) const {
         return edge + (bit + 0.5) * m_bitSamples + m_centre;
     }
@@ -77,9 +76,6 @@ private:
     Correlation readBit(double correlatorPosition) const;
     // Its mark less space energy alone, which is all that finding a character's timing needs.
     float differenceAt(double correlatorPosition) const;
-    // The same where the position lies after output `from` (at most a ring's length): the
-    // offset from there is exact, and its whole part needs no floor.
-    float differenceAfter(int64_t from, double correlatorPosition) const;
     // The data and stop bits of the character whose start bit begins at edge, read as one
     // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1), in the
     // sequence where heeded, else each bit on its own.

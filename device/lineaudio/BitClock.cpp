@@ -45,13 +45,12 @@ constexpr double MaxRateDeviation = 0.06;
 double lessWholeTurns(double x) {
     constexpr double Turn = 2 * std::numbers::pi;
     const double direction = x >= 0 ? 1 : -1;
-    double turns = double(int64_t(x / Turn));
+    const double turns = double(int64_t(x / Turn));
     double rest = std::fma(-turns, Turn, x);
     if (rest * direction < 0)
-        turns -= direction;
+        rest = std::fma(-(turns - direction), Turn, x);
     else if (rest * direction >= Turn)
-        turns += direction;
-    rest = std::fma(-turns, Turn, x);
+        rest = std::fma(-(turns + direction), Turn, x);
     return rest == 0 ? std::copysign(0.0, x) : rest;
 }
 

@@ -164,6 +164,58 @@ private slots:
         QCOMPARE(messages[1].bytes, Message);
     }
 
+    // The clock reads a character's margins in full only where the framer heeds them: inside a
+    // message, or where the character's start bit would begin one.
+    void heedsACharacterOnlyWhereItCounts_data() {
+        QTest::addColumn<int>("bitsBefore");
+        QTest::addColumn<bool>("carrierGone");
+        QTest::addColumn<bool>("heeds");
+        QTest::newRow("a fresh line") << 0 << false << false;
+        QTest::newRow("ten idle marks") << 10 << false << false;
+        QTest::newRow("eleven idle marks") << 11 << false << true;
+        QTest::newRow("between two characters of a message") << int(at(2, 0)) - 1 << false << true;
+        QTest::newRow("in the middle of a character") << int(at(2, 3)) << false << true;
+        QTest::newRow("the idle marks after a message")
+            << int(line(Message).size()) << false << true;
+        QTest::newRow("after the carrier went") << int(line(Message).size()) << true << false;
+    }
+    void heedsACharacterOnlyWhereItCounts() {
+        QFETCH(int, bitsBefore);
+        QFETCH(bool, carrierGone);
+        QFETCH(bool, heeds);
+        const std::vector<Bit> bits = line(Message);
+        // The same line with one character or another put next, then a message.
+        auto after = [&](unsigned character, float margin, std::vector<ReceivedMessage>& messages,
+                         bool& heeded) {
+            FskFramer framer(ClipStandard::EtsiFsk,
+                             [&](const ReceivedMessage& m) { messages.push_back(m); });
+            for (int i = 0; i < bitsBefore; ++i)
+                framer.putBit(bits[size_t(i)].value, bits[size_t(i)].margin, 1.0f, 0);
+            if (carrierGone)
+                framer.carrierGone();
+            heeded = framer.heedsCharacter();
+            framer.putBit(false, 0.9f, 1.0f, 0);
+            for (int i = 0; i < 9; ++i)
+                framer.putBit(((character >> i) & 1) != 0, margin, 1.0f, 0);
+            for (const Bit& bit : bits)
+                framer.putBit(bit.value, bit.margin, 1.0f, 0);
+        };
+        std::vector<ReceivedMessage> one;
+        std::vector<ReceivedMessage> other;
+        bool heeded = false;
+        after(0x1FF, 0.9f, one, heeded);
+        QCOMPARE(heeded, heeds);
+        if (heeds)
+            return;
+        after(0x0A5, 0.01f, other, heeded);
+        QCOMPARE(one.size(), other.size());
+        for (size_t i = 0; i < one.size(); ++i) {
+            QCOMPARE(one[i].bytes, other[i].bytes);
+            QCOMPARE(one[i].intact, other[i].intact);
+            QCOMPARE(one[i].confidence, other[i].confidence);
+        }
+    }
+
     void aSpaceBetweenCharactersBreaksTheIdleRun() {
         std::vector<ReceivedMessage> messages;
         FskFramer framer(ClipStandard::EtsiFsk,

@@ -1,6 +1,7 @@
 #include "device/lineaudio/BitClock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -11,11 +12,15 @@ namespace {
 constexpr int DataBits = 8;
 constexpr int StopBit = DataBits + 1;
 constexpr int CharacterBits = StopBit + 1;
+// A timing's score takes its bits in this order.
+constexpr std::array<int, CharacterBits> ScoreOrder{StopBit, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 // A character's timing is sought this far (in bits) either side of its start bit's edge, in
 // steps of this much: the edge of one noisy crossing is seldom further off than that, nor is the
 // expected start of a message's next character while the rate is still being learnt.
 constexpr double MaxShiftBits = 0.45;
 constexpr double ShiftStepBits = 0.075;
+// The timings tried, from the largest shift before the edge to the largest after it.
+constexpr int Timings = int(2 * MaxShiftBits / ShiftStepBits + 0.5) + 1;
 // Where a character follows the last one directly, how far its own best timing lies from the
 // expected one moves the expected timing by this share, and the rate by this share of it spread
 // over the character's ten bits: the timing of one character alone is noisy, and a rate off by
@@ -32,8 +37,36 @@ constexpr double HuntFromBits = StopBit + 0.6;
 constexpr int RunForRate = 4;
 // The rate never wanders further than this from the nominal one.
 constexpr double MaxRateDeviation = 0.06;
-// After this long without clear FSK a burst is over; the next starts at the nominal rate.
-constexpr double UnclearBits = 16;
+
+// The phase x less whole turns, exactly as std::fmod(x, 2 pi) gives it, at a fraction of its
+// cost: the remainder of the true whole quotient is exact in floating point, so one fused
+// multiply-add gives it, once the quotient is mended where the division rounded it across a
+// whole number.
+double lessWholeTurns(double x) {
+    constexpr double Turn = 2 * std::numbers::pi;
+    const double direction = x >= 0 ? 1 : -1;
+    const double turns = double(int64_t(x / Turn));
+    double rest = std::fma(-turns, Turn, x);
+    if (rest * direction < 0)
+        rest = std::fma(-(turns - direction), Turn, x);
+    else if (rest * direction >= Turn)
+        rest = std::fma(-(turns + direction), Turn, x);
+    return rest == 0 ? std::copysign(0.0, x) : rest;
+}
+
+// std::lround(x), halves away from zero, without the call: the part beyond the whole samples
+// is exact.
+int64_t nearestSample(double x) {
+    const auto whole = int64_t(x);
+    const double beyond = x - double(whole);
+    return beyond >= 0.5 ? whole + 1 : beyond <= -0.5 ? whole - 1 : whole;
+}
+
+// a * b as the compiler's own complex product has it for finite values, without its check for
+// infinities and NaNs, which a correlator's sums never hold, on every product.
+std::complex<float> times(std::complex<float> a, std::complex<float> b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
 
 // |z| without std::abs's guard against overflow, which costs more than the rest of a reading.
 float magnitude(std::complex<float> z) {
@@ -56,6 +89,7 @@ void BitClock::setRate(float bitsPerSample) {
         std::clamp(1.0 / bitsPerSample, m_nominalBitSamples * (1 - MaxRateDeviation),
                    m_nominalBitSamples * (1 + MaxRateDeviation));
     m_bitSamples = m_burstBitSamples;
+    m_due = 0;
 }
 
 void BitClock::pause() {
@@ -78,61 +112,51 @@ void BitClock::resume(int64_t position) {
     m_expecting = false;
     m_idleFrom = double(position) - m_centre;
     m_huntFrom = m_idleFrom + 1;
+    m_due = 0;
 }
 
-void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
-    Correlation& weighed = m_ring[size_t(position) % m_ring.size()];
-    weighed = correlation;
-    // On a line that carries both tones alike the correlator's own sums stand as they are.
-    if (const float gain = m_balance.spaceGain(); gain != 1) {
-        weighed.space *= gain;
-        const float markEnergy = std::norm(weighed.mark);
-        const float spaceEnergy = std::norm(weighed.space);
-        weighed.difference = markEnergy - spaceEnergy;
-        weighed.energy = markEnergy + spaceEnergy;
-    }
-    const float difference = weighed.difference;
-    m_clear = clear;
-    if (clear)
-        m_lastClear = position;
-    else if (double(position - m_lastClear) > UnclearBits * m_bitSamples)
-        m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
-
-    // The correlator crosses zero when its window is centred on a bit boundary.
-    if (m_previousDifference >= 0 && difference < 0) {
-        const double crossing = m_previousDifference / (m_previousDifference - difference);
-        m_edges.push_back(double(position - 1) + crossing - m_centre);
-    }
-    m_previousDifference = difference;
-
+void BitClock::act(int64_t position) {
     if (m_inCharacter) {
         const double last = correlatorAt(m_edge + MaxShiftBits * m_bitSamples, StopBit);
-        if (std::floor(last) + 1 <= double(position))
+        if (outputBefore(last) + 1 <= position)
             readCharacter();
     }
     if (!m_inCharacter)
         hunt(position);
+    m_due = nextDue();
 }
 
-inline double BitClock::correlatorAt(double edge, int bit) const {
-    return edge + (bit + 0.5) * m_bitSamples + m_centre;
+int64_t BitClock::nextDue() const {
+    // The first position at which act() would do anything, were nothing to change till then.
+    auto after = [](double correlatorPosition) { return outputBefore(correlatorPosition) + 1; };
+    if (m_inCharacter)
+        return after(correlatorAt(m_edge + MaxShiftBits * m_bitSamples, StopBit));
+    if (m_expecting)
+        return after(correlatorAt(m_expectedEdge, 0));
+    const int64_t idleBit = after(m_idleFrom + 0.5 * m_bitSamples + m_centre);
+    // Edges before m_huntFrom go unjudged: the first one at or after it is judged first.
+    for (const double edge : m_edges)
+        if (edge >= m_huntFrom)
+            return std::min(idleBit, after(correlatorAt(edge, 0)));
+    return idleBit;
 }
 
 inline Correlation BitClock::readBit(double correlatorPosition) const {
-    const double before = std::floor(correlatorPosition);
-    const float share = float(correlatorPosition - before);
-    const Correlation& a = m_ring[size_t(int64_t(before)) % m_ring.size()];
-    const Correlation& b = m_ring[size_t(int64_t(before) + 1) % m_ring.size()];
+    const int64_t before = outputBefore(correlatorPosition);
+    const float share = float(correlatorPosition - double(before));
+    const Correlation& a = m_ring[size_t(before) % RingSize];
+    const Correlation& b = m_ring[size_t(before + 1) % RingSize];
     return {a.space + share * (b.space - a.space), a.mark + share * (b.mark - a.mark),
             a.difference + share * (b.difference - a.difference),
             a.energy + share * (b.energy - a.energy)};
 }
 
 inline float BitClock::differenceAt(double correlatorPosition) const {
-    const double before = std::floor(correlatorPosition);
-    const float share = float(correlatorPosition - before);
-    const float a = m_ring[size_t(int64_t(before)) % m_ring.size()].difference;
-    const float b = m_ring[size_t(int64_t(before) + 1) % m_ring.size()].difference;
+    const int64_t before = outputBefore(correlatorPosition);
+    const float share = float(correlatorPosition - double(before));
+    const size_t slot = size_t(before) % RingSize;
+    const float a = m_differences[slot];
+    const float b = m_differences[slot + 1];
     return a + share * (b - a);
 }
 
@@ -141,7 +165,7 @@ void BitClock::hunt(int64_t position) {
     // a dozen bits tell better than one noisy crossing does.
     if (m_expecting) {
         const double middle = correlatorAt(m_expectedEdge, 0);
-        if (std::floor(middle) + 1 > double(position))
+        if (outputBefore(middle) + 1 > position)
             return;
         m_expecting = false;
         if (differenceAt(middle) < 0) {
@@ -159,7 +183,7 @@ void BitClock::hunt(int64_t position) {
     while (!m_edges.empty()) {
         const double edge = m_edges.front();
         const double middle = correlatorAt(edge, 0);
-        if (std::floor(middle) + 1 > double(position))
+        if (outputBefore(middle) + 1 > position)
             break;
         m_edges.pop_front();
         if (differenceAt(middle) < 0) {
@@ -172,7 +196,7 @@ void BitClock::hunt(int64_t position) {
     // The line between characters, bit by bit, as far as no edge still to be judged lies in it.
     for (;;) {
         const double middle = m_idleFrom + 0.5 * m_bitSamples;
-        if (std::floor(middle + m_centre) + 1 > double(position) ||
+        if (outputBefore(middle + m_centre) + 1 > position ||
             (!m_edges.empty() && m_edges.front() < middle))
             break;
         emitIdleBit(m_idleFrom + m_bitSamples);
@@ -181,7 +205,7 @@ void BitClock::hunt(int64_t position) {
 
 void BitClock::emitIdleBit(double end) {
     const Correlation bit = readBit(m_idleFrom + 0.5 * m_bitSamples + m_centre);
-    m_framer.putIdleBit(bit.difference >= 0, bit.energy, std::lround(end));
+    m_framer.putIdleBit(bit.difference >= 0, bit.energy, nearestSample(end));
     m_idleFrom = end;
     followMarkTone(bit);
     // A long run of characters (a channel seizure reads as one) tells the sender's rate, as it
@@ -206,18 +230,52 @@ void BitClock::followMarkTone(const Correlation& bit) {
 void BitClock::readCharacter() {
     m_inCharacter = false;
     // The timing that reads the start bit as the clearest space, the stop bit as the clearest
-    // mark and the data bits as clear as they come.
+    // mark and the data bits as clear as they come. Every position of the search is taken as an
+    // offset from the edge's own sample: exact, and positive, the earliest being half a bit less
+    // the largest shift after the edge. They go timing by timing, in the order a timing's score
+    // adds them, each stage one plain loop over all of them, which the compiler vectorises all
+    // but the ring's reads of.
+    const int64_t from = outputBefore(m_edge);
+    std::array<double, Timings> shifts;
+    std::array<double, Timings> edges;
+    double shift = -MaxShiftBits;
+    for (int timing = 0; timing < Timings; ++timing, shift += ShiftStepBits) {
+        shifts[timing] = shift;
+        edges[timing] = m_edge + shift * m_bitSamples;
+    }
+    std::array<double, CharacterBits> middles;
+    for (int bit = 0; bit < CharacterBits; ++bit)
+        middles[bit] = (ScoreOrder[bit] + 0.5) * m_bitSamples;
+    constexpr int Positions = Timings * CharacterBits;
+    std::array<double, Positions> offsets;
+    for (int timing = 0; timing < Timings; ++timing)
+        for (int bit = 0; bit < CharacterBits; ++bit)
+            offsets[timing * CharacterBits + bit] =
+                edges[timing] + middles[bit] + m_centre - double(from);
+    std::array<float, Positions> shares;
+    std::array<int, Positions> outputs;
+    const auto fromSlot = int(size_t(from) % RingSize);
+    for (int i = 0; i < Positions; ++i) {
+        const auto whole = int(offsets[i]);
+        shares[i] = float(offsets[i] - whole);
+        outputs[i] = (fromSlot + whole) & int(RingSize - 1);
+    }
+    std::array<float, Positions> differences;
+    for (int i = 0; i < Positions; ++i) {
+        const float a = m_differences[size_t(outputs[i])];
+        const float b = m_differences[size_t(outputs[i]) + 1];
+        differences[i] = a + shares[i] * (b - a);
+    }
     double bestShift = 0;
     float bestScore = -INFINITY;
-    for (double shift = -MaxShiftBits; shift <= MaxShiftBits + 1e-9; shift += ShiftStepBits) {
-        const double edge = m_edge + shift * m_bitSamples;
-        float score =
-            differenceAt(correlatorAt(edge, StopBit)) - differenceAt(correlatorAt(edge, 0));
-        for (int bit = 1; bit <= DataBits; ++bit)
-            score += std::abs(differenceAt(correlatorAt(edge, bit)));
+    for (int timing = 0; timing < Timings; ++timing) {
+        const float* d = &differences[size_t(timing * CharacterBits)];
+        float score = d[0] - d[1];
+        for (int bit = 2; bit < CharacterBits; ++bit)
+            score += std::abs(d[bit]);
         if (score > bestScore) {
             bestScore = score;
-            bestShift = shift;
+            bestShift = shifts[timing];
         }
     }
     const double edge = m_edge + (m_expected ? ExpectedShiftShare : 1.0) * bestShift * m_bitSamples;
@@ -230,11 +288,11 @@ void BitClock::readCharacter() {
     for (int bit = 0; bit < CharacterBits; ++bit)
         bits[bit] = readBit(correlatorAt(edge, bit));
     std::array<float, CharacterBits> margins;
-    const unsigned sequence = readBits(edge, bits, margins);
+    const unsigned sequence = readBits(edge, bits, margins, m_framer.heedsCharacter());
     for (int bit = 0; bit < CharacterBits; ++bit) {
         const bool value = bit > 0 && ((sequence >> (bit - 1)) & 1) != 0;
         m_framer.putBit(value, margins[bit], bits[bit].energy,
-                        std::lround(edge + (bit + 1) * m_bitSamples));
+                        nearestSample(edge + (bit + 1) * m_bitSamples));
     }
     if (m_clear)
         observeBalance(bits, sequence);
@@ -248,8 +306,42 @@ void BitClock::readCharacter() {
     m_expectedEdge = m_idleFrom;
 }
 
+inline BitClock::SequenceReading
+BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
+    return {bits[0].space, {}, 1, false};
+}
+
+// Inline even where it is read in loops, so that a reading stays in registers.
+[[gnu::always_inline]] inline void
+BitClock::readOn(SequenceReading& reading, bool next, int bit,
+                 const std::array<Correlation, CharacterBits>& bits,
+                 const std::array<std::complex<float>, CharacterBits>& turns) const {
+    // Each tone's bits, turned back by the phase the changes before them left, add up; the two
+    // tones' sums are taken apart, as the line may shift one tone's phase against the other's.
+    std::complex<float>& sum = next ? reading.markSum : reading.spaceSum;
+    std::complex<float>& turn = reading.turn;
+    if (next != reading.mark) {
+        turn = times(turn, next ? std::conj(turns[bit]) : turns[bit]);
+        // The sender switches tones on its own sample clock: the change may lie a little off
+        // its place, which turns the new tone by up to that much.
+        const std::complex<float> off =
+            times(times(next ? bits[bit].mark : bits[bit].space, turn), std::conj(sum));
+        const float size = magnitude(off);
+        if (size > 0)
+            turn = times(turn, off.real() >= size * m_jitterTurn.real()
+                                   ? std::conj(off) / size
+                                   : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn));
+        reading.mark = next;
+    }
+    sum += times(reading.mark ? bits[bit].mark : bits[bit].space, turn);
+}
+
+inline float BitClock::strengthOf(const SequenceReading& reading) {
+    return magnitude(reading.spaceSum) + magnitude(reading.markSum);
+}
+
 unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> bits,
-                            std::array<float, CharacterBits>& margins) const {
+                            std::array<float, CharacterBits>& margins, bool heeded) const {
     // Each bit read on its own: the tone that was the stronger over it, and by how much.
     unsigned alone = 0;
     for (int bit = 0; bit < CharacterBits; ++bit) {
@@ -267,15 +359,15 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
     const float drift = std::arg(m_markTurn) / float(m_bitSamples);
     for (int bit = 1; bit < CharacterBits; ++bit) {
         const std::complex<float> back = std::polar(1.0f, -drift * float(bit * m_bitSamples));
-        bits[bit].space *= back;
-        bits[bit].mark *= back;
+        bits[bit].space = times(bits[bit].space, back);
+        bits[bit].mark = times(bits[bit].mark, back);
     }
     // A change from space to mark at time t turns the mark tone's phase, as the mixers see it,
     // against the space tone's by the tones' difference times t; mark to space turns it back.
     std::array<std::complex<float>, CharacterBits> turns;
     for (int bit = 1; bit < CharacterBits; ++bit)
-        turns[bit] = std::polar(
-            1.0f, float(std::fmod(m_toneStep * (edge + bit * m_bitSamples), 2 * std::numbers::pi)));
+        turns[bit] =
+            std::polar(1.0f, float(lessWholeTurns(m_toneStep * (edge + bit * m_bitSamples))));
     // Most of a character's bits are clear on their own; only the least clear few are tried both
     // ways, every combination of them, as the sequence that fits best may turn any of them.
     std::array<int, CharacterBits - 1> byClarity;
@@ -301,28 +393,24 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
             if (byClarity[i] == trial.positions[level])
                 trial.flags[level] = 1u << i;
     std::array<float, 1u << TriedBits> strengths;
-    readCombinations(trial, startReading(bits), 1, alone, 0, 0, strengths);
-    float best = -1;
-    unsigned bestSequence = alone;
-    for (unsigned combination = 0; combination < 1u << TriedBits; ++combination) {
+    // The best reading bit by bit, from which the clear bits' readings below go on.
+    std::array<SequenceReading, CharacterBits> bestReading;
+    const unsigned bestCombination = readCombinations(trial, alone, strengths, bestReading);
+    auto sequenceOf = [&](unsigned combination) {
         unsigned sequence = alone;
         for (int i = 0; i < TriedBits; ++i)
             if ((combination >> i) & 1)
                 sequence ^= 1u << (byClarity[i] - 1);
-        count(sequence, strengths[combination]);
-        if (strengths[combination] > best) {
-            best = strengths[combination];
-            bestSequence = sequence;
-        }
-    }
+        return sequence;
+    };
+    const unsigned bestSequence = sequenceOf(bestCombination);
+    // The sequence still tells the balance of the tones; its margins go nowhere.
+    if (!heeded)
+        return bestSequence;
+    for (unsigned combination = 0; combination < 1u << TriedBits; ++combination)
+        count(sequenceOf(combination), strengths[combination]);
     // The clear bits, each turned on its own in the best sequence, for their margins: each
     // reading goes on from the best one's as far as the bit it turns.
-    std::array<SequenceReading, CharacterBits> bestReading;
-    bestReading[0] = startReading(bits);
-    for (int bit = 1; bit < CharacterBits; ++bit) {
-        bestReading[bit] = bestReading[bit - 1];
-        readOn(bestReading[bit], ((bestSequence >> (bit - 1)) & 1) != 0, bit, bits, turns);
-    }
     for (int i = TriedBits; i < CharacterBits - 1; ++i) {
         const int turned = byClarity[i];
         const unsigned sequence = bestSequence ^ (1u << (turned - 1));
@@ -366,56 +454,48 @@ void BitClock::observeBalance(const std::array<Correlation, CharacterBits>& bits
                           space[0] / float(count[0]) + space[1] / float(count[1]));
 }
 
-BitClock::SequenceReading
-BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
-    return {bits[0].space, {}, 1, false};
-}
-
-void BitClock::readOn(SequenceReading& reading, bool next, int bit,
-                      const std::array<Correlation, CharacterBits>& bits,
-                      const std::array<std::complex<float>, CharacterBits>& turns) const {
-    // Each tone's bits, turned back by the phase the changes before them left, add up; the two
-    // tones' sums are taken apart, as the line may shift one tone's phase against the other's.
-    std::complex<float>& sum = next ? reading.markSum : reading.spaceSum;
-    std::complex<float>& turn = reading.turn;
-    if (next != reading.mark) {
-        turn *= next ? std::conj(turns[bit]) : turns[bit];
-        // The sender switches tones on its own sample clock: the change may lie a little off
-        // its place, which turns the new tone by up to that much.
-        const std::complex<float> off =
-            (next ? bits[bit].mark : bits[bit].space) * turn * std::conj(sum);
-        const float size = magnitude(off);
-        if (size > 0)
-            turn *= off.real() >= size * m_jitterTurn.real()
-                        ? std::conj(off) / size
-                        : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn);
-        reading.mark = next;
+unsigned BitClock::readCombinations(const Trial& trial, unsigned alone,
+                                    std::array<float, 1u << TriedBits>& strengths,
+                                    std::array<SequenceReading, CharacterBits>& bestPath) const {
+    // Each combination in turn, the first tried bit's value the highest flag of the turn's
+    // count: one goes on from the reading before the first tried bit it turns otherwise than the
+    // combination before it.
+    std::array<SequenceReading, CharacterBits> path;
+    path[0] = startReading(trial.bits);
+    for (int bit = 1; bit < trial.positions[0]; ++bit) {
+        path[bit] = path[bit - 1];
+        readOn(path[bit], ((alone >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
     }
-    sum += (reading.mark ? bits[bit].mark : bits[bit].space) * turn;
-}
-
-float BitClock::strengthOf(const SequenceReading& reading) {
-    return magnitude(reading.spaceSum) + magnitude(reading.markSum);
-}
-
-void BitClock::readCombinations(const Trial& trial, SequenceReading reading, int bit,
-                                unsigned sequence, unsigned combination, int level,
-                                std::array<float, 1u << TriedBits>& strengths) const {
-    for (; bit < CharacterBits; ++bit) {
-        if (level < TriedBits && bit == trial.positions[level]) {
-            for (const bool turned : {false, true}) {
-                const unsigned branch = turned ? sequence ^ (1u << (bit - 1)) : sequence;
-                SequenceReading further = reading;
-                readOn(further, ((branch >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
-                readCombinations(trial, further, bit + 1, branch,
-                                 turned ? combination | trial.flags[level] : combination, level + 1,
-                                 strengths);
+    // The strongest, the first of equals in the order of combinations; the first read stands
+    // where none has a strength.
+    float best = -1;
+    unsigned bestCombination = 0;
+    for (unsigned turn = 0; turn < 1u << TriedBits; ++turn) {
+        const int from = turn == 0 ? 0 : TriedBits - 1 - std::countr_zero(turn);
+        unsigned sequence = alone;
+        unsigned combination = 0;
+        for (int level = 0; level < TriedBits; ++level) {
+            if ((turn >> (TriedBits - 1 - level)) & 1) {
+                sequence ^= 1u << (trial.positions[level] - 1);
+                combination |= trial.flags[level];
             }
-            return;
         }
-        readOn(reading, ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+        for (int bit = trial.positions[from]; bit < CharacterBits; ++bit) {
+            path[bit] = path[bit - 1];
+            readOn(path[bit], ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
+        }
+        const float strength = strengthOf(path[CharacterBits - 1]);
+        strengths[combination] = strength;
+        const bool stronger =
+            strength > best || (strength == best && combination < bestCombination);
+        if (stronger) {
+            best = strength;
+            bestCombination = combination;
+        }
+        if (stronger || turn == 0)
+            bestPath = path;
     }
-    strengths[combination] = strengthOf(reading);
+    return bestCombination;
 }
 
 void BitClock::followRate(double shiftBits) {

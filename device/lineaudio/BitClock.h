@@ -4,6 +4,7 @@
 #include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ToneBalance.h"
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <cstdint>
@@ -42,6 +43,8 @@ public:
 
     // The correlator's output once its window reaches position (the count of samples the
     // receiver has mixed down, from its first on); clear: whether the line carries clear FSK.
+    // Most samples only go into the ring: the clock acts where a bit, a character or an edge
+    // is due.
     void step(const Correlation& correlation, bool clear, int64_t position);
 
     // The sender's rate as measured elsewhere, in bits per sample.
@@ -54,17 +57,30 @@ public:
     void resume(int64_t position);
 
 private:
+    // What a step does where something may be due: reads a character, judges edges, emits idle
+    // bits; then finds the next position at which anything can be due.
+    void act(int64_t position);
+    int64_t nextDue() const;
+    // The correlator output at or before a position between outputs: std::floor, without the
+    // guard for magnitudes beyond any stream's length that makes it slow.
+    static int64_t outputBefore(double correlatorPosition) {
+        const auto truncated = int64_t(correlatorPosition);
+        return double(truncated) > correlatorPosition ? truncated - 1 : truncated;
+    }
     // Where the correlator's window is centred on the middle of bit `bit` of a character whose
     // start bit begins at edge.
-    double correlatorAt(double edge, int bit) const;
+    double correlatorAt(double edge, int bit) const {
+        return edge + (bit + 0.5) * m_bitSamples + m_centre;
+    }
     // The correlator between two of its outputs.
     Correlation readBit(double correlatorPosition) const;
     // Its mark less space energy alone, which is all that finding a character's timing needs.
     float differenceAt(double correlatorPosition) const;
     // The data and stop bits of the character whose start bit begins at edge, read as one
-    // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1).
-    unsigned readBits(double edge, std::array<Correlation, 10> bits,
-                      std::array<float, 10>& margins) const;
+    // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1), in the
+    // sequence where heeded, else each bit on its own.
+    unsigned readBits(double edge, std::array<Correlation, 10> bits, std::array<float, 10>& margins,
+                      bool heeded) const;
     // A character read as sequence tells the balance of the line's two tones.
     void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
     // A sequence read as far as some bit: each tone's sum, the turn that the tone changes so far
@@ -90,11 +106,12 @@ private:
         std::array<int, TriedBits> positions;  // the tried bits, in the order they come
         std::array<unsigned, TriedBits> flags; // each one's flag in a combination
     };
-    // The strengths of every combination of the tried bits turned from sequence, the reading so
-    // far (as far as bit, the next to read) shared by all that agree on the bits before.
-    void readCombinations(const Trial& trial, SequenceReading reading, int bit, unsigned sequence,
-                          unsigned combination, int level,
-                          std::array<float, 1u << TriedBits>& strengths) const;
+    // The strengths of every combination of the tried bits turned from the sequence read bit by
+    // bit, each reading shared by all the combinations that agree on the bits before it; the
+    // strongest combination, and its readings after each bit.
+    unsigned readCombinations(const Trial& trial, unsigned alone,
+                              std::array<float, 1u << TriedBits>& strengths,
+                              std::array<SequenceReading, 10>& bestPath) const;
     void hunt(int64_t position);
     void readCharacter();
     void emitIdleBit(double end);
@@ -104,6 +121,9 @@ private:
     void followMarkTone(const Correlation& bit);
 
     double m_nominalBitSamples;
+    // After this long without clear FSK a burst is over; the next starts at the nominal rate.
+    static constexpr double UnclearBits = 16;
+
     // The bit length measured on this burst's channel seizure, else the nominal one; and the one
     // that a run of characters has followed from there.
     double m_burstBitSamples;
@@ -119,7 +139,10 @@ private:
     std::complex<float> m_jitterTurn;
     double m_centre; // from the correlator's newest sample back to its window's centre
     // The correlator's outputs, the space tone weighed by the balance of the time.
-    std::array<Correlation, 256> m_ring;
+    static constexpr size_t RingSize = 256;
+    std::array<Correlation, RingSize> m_ring;
+    // Their differences alone, for the timing search, the first repeated after the last.
+    std::array<float, RingSize + 1> m_differences{};
     ToneBalance m_balance;
     float m_previousDifference = 0;
     int64_t m_lastClear = 0;
@@ -134,7 +157,46 @@ private:
     double m_expectedEdge = 0;
     double m_idleFrom = 0; // where the next idle bit begins
     double m_huntFrom = 0; // no character begins before this
+    // Before this position nothing is due; a change of rate makes the next step look again.
+    int64_t m_due = 0;
     FskFramer m_framer;
 };
+
+inline void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
+    const size_t slot = size_t(position) % RingSize;
+    Correlation& weighed = m_ring[slot];
+    weighed = correlation;
+    // On a line that carries both tones alike the correlator's own sums stand as they are.
+    if (const float gain = m_balance.spaceGain(); gain != 1) {
+        weighed.space *= gain;
+        const float markEnergy = std::norm(weighed.mark);
+        const float spaceEnergy = std::norm(weighed.space);
+        weighed.difference = markEnergy - spaceEnergy;
+        weighed.energy = markEnergy + spaceEnergy;
+    }
+    const float difference = weighed.difference;
+    m_differences[slot] = difference;
+    if (slot == 0)
+        m_differences[RingSize] = difference;
+    m_clear = clear;
+    if (clear) {
+        m_lastClear = position;
+    } else if ((m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples) &&
+               double(position - m_lastClear) > UnclearBits * m_bitSamples) {
+        m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
+        m_due = position;
+    }
+
+    // The correlator crosses zero when its window is centred on a bit boundary.
+    if (m_previousDifference >= 0 && difference < 0) {
+        const double crossing = m_previousDifference / (m_previousDifference - difference);
+        const double edge = double(position - 1) + crossing - m_centre;
+        m_edges.push_back(edge);
+        m_due = std::min(m_due, outputBefore(correlatorAt(edge, 0)) + 1);
+    }
+    m_previousDifference = difference;
+    if (position >= m_due)
+        act(position);
+}
 
 } // namespace lineaudio

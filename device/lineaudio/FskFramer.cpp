@@ -52,6 +52,10 @@ void FskFramer::carrierGone() {
     m_ones = 0;
 }
 
+bool FskFramer::heedsCharacter() const {
+    return m_inMessage || m_bitInCharacter != 0 || m_ones > IdleMarkBits;
+}
+
 bool FskFramer::endOnCarrierLoss(float energy) {
     if (!m_inMessage || !carrierLost(energy))
         return false;

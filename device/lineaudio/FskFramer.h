@@ -25,6 +25,10 @@ public:
     // The line has carried no FSK for a while: a message being read is over, and the idle run
     // before the next one starts afresh.
     void carrierGone();
+    // Whether a character put next, start bit first, gives its data and stop bits' values and
+    // margins any say: not between messages, where its start bit cannot begin one, as then only
+    // their number counts.
+    bool heedsCharacter() const;
 
 private:
     // A data or stop bit of the message being received, kept to judge the message by.

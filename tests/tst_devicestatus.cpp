@@ -7,6 +7,7 @@
 #include "platform/TMemo.h"
 #include "platform/TProgressBar.h"
 
+#include <QGroupBox>
 #include <QtTest>
 
 namespace {
@@ -35,6 +36,24 @@ QString lastPanelMessage(TForm1& form) {
     static const QRegularExpression stamp(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2}:"));
     return lines.isEmpty() ? QString() : QString(lines.last()).remove(stamp);
 }
+
+// Counts the paint events each watched control receives.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* control) { control->installEventFilter(this); }
+    int paints(QObject* control) const { return m_paints.value(control); }
+    void reset() { m_paints.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_paints[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> m_paints;
+};
 
 } // namespace
 
@@ -313,6 +332,29 @@ private slots:
         m_fixture->deliverSignal({"45", "-3", "12", "12", "0", "0", "0", "0"});
         QCOMPARE(form.ProgressBar1->value(), 30);
         QCOMPARE(form.ProgressBar2->value(), 0);
+    }
+
+    // The levels change five times a second: the meters and their values repaint, the group
+    // boxes around them (frames and captions) do not.
+    void levelChangeRepaintsOnlyTheMeters() {
+        TForm1& form = m_fixture->form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        PaintCounter counter;
+        const QList<QWidget*> boxes = {static_cast<QWidget*>(form.GroupBox4), form.tek,
+                                       form.GroupBox2};
+        for (QWidget* control : boxes + QList<QWidget*>{form.ProgressBar1, form.Label1})
+            counter.watch(control);
+        QCoreApplication::processEvents();
+        counter.reset();
+
+        m_fixture->deliverSignal({"30", "12", "0", "7", "0", "0", "0", "0"});
+        QCoreApplication::processEvents();
+
+        QVERIFY(counter.paints(form.ProgressBar1) > 0);
+        QVERIFY(counter.paints(form.Label1) > 0);
+        for (QWidget* box : boxes)
+            QVERIFY2(counter.paints(box) == 0, qPrintable(box->objectName()));
     }
 
 private:

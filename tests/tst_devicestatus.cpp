@@ -37,22 +37,25 @@ QString lastPanelMessage(TForm1& form) {
     return lines.isEmpty() ? QString() : QString(lines.last()).remove(stamp);
 }
 
-// Counts the paint events each watched control receives.
-class PaintCounter : public QObject {
+// Counts the events of one type that each watched object receives.
+class EventCounter : public QObject {
 public:
-    void watch(QWidget* control) { control->installEventFilter(this); }
-    int paints(QObject* control) const { return m_paints.value(control); }
-    void reset() { m_paints.clear(); }
+    explicit EventCounter(QEvent::Type type)
+        : m_type(type) {}
+    void watch(QObject* object) { object->installEventFilter(this); }
+    int count(QObject* object) const { return m_counts.value(object); }
+    void reset() { m_counts.clear(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++m_paints[watched];
+        if (event->type() == m_type)
+            ++m_counts[watched];
         return false;
     }
 
 private:
-    QHash<QObject*, int> m_paints;
+    QEvent::Type m_type;
+    QHash<QObject*, int> m_counts;
 };
 
 } // namespace
@@ -334,27 +337,32 @@ private slots:
         QCOMPARE(form.ProgressBar2->value(), 0);
     }
 
-    // The levels change five times a second: the meters and their values repaint, the group
-    // boxes around them (frames and captions) do not.
+    // The levels change five times a second: the meters and their values are drawn in one paint
+    // of the window, and the group boxes around them (frames and captions) are not drawn at all.
     void levelChangeRepaintsOnlyTheMeters() {
         TForm1& form = m_fixture->form();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        PaintCounter counter;
-        const QList<QWidget*> boxes = {static_cast<QWidget*>(form.GroupBox4), form.tek,
-                                       form.GroupBox2};
-        for (QWidget* control : boxes + QList<QWidget*>{form.ProgressBar1, form.Label1})
-            counter.watch(control);
+        EventCounter paints(QEvent::Paint);
+        EventCounter windowPaints(QEvent::UpdateRequest);
+        const QList<QWidget*> boxes = {form.GroupBox4, form.tek, form.GroupBox2};
+        const QList<QWidget*> meters = {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3,
+                                        form.ProgressBar4, form.Label1};
+        for (QWidget* control : boxes + meters)
+            paints.watch(control);
+        windowPaints.watch(&form);
         QCoreApplication::processEvents();
-        counter.reset();
+        paints.reset();
+        windowPaints.reset();
 
-        m_fixture->deliverSignal({"30", "12", "0", "7", "0", "0", "0", "0"});
+        m_fixture->deliverSignal({"30", "12", "5", "7", "0", "0", "0", "0"});
         QCoreApplication::processEvents();
 
-        QVERIFY(counter.paints(form.ProgressBar1) > 0);
-        QVERIFY(counter.paints(form.Label1) > 0);
+        QCOMPARE(windowPaints.count(&form), 1);
+        for (QWidget* meter : meters)
+            QVERIFY2(paints.count(meter) == 1, qPrintable(meter->objectName()));
         for (QWidget* box : boxes)
-            QVERIFY2(counter.paints(box) == 0, qPrintable(box->objectName()));
+            QVERIFY2(paints.count(box) == 0, qPrintable(box->objectName()));
     }
 
 private:

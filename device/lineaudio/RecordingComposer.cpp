@@ -30,8 +30,8 @@ constexpr float UniformSumMean = 2 * 65535.0F;
 constexpr float UniformSumDeviation = 65536.0F / std::numbers::sqrt3_v<float>;
 
 // Clamped to 16 bits and rounded to the nearest integer, ties to even, as std::lrint does in the
-// default rounding mode: adding and taking away 1.5 * 2^23 leaves a float between -2^22 and 2^22
-// rounded to an integer by the addition itself. Unlike a call of lrint, the loop vectorises.
+// default rounding mode: for a float within 2^22 of zero, adding 1.5 * 2^23 rounds it to an
+// integer and taking that away again is exact. Unlike a call of lrint, the loop vectorises.
 int16_t roundToSample(float value) {
     constexpr float Rounder = 12582912.0F;
     const float clamped = std::clamp(value, -32768.0F, 32767.0F);

@@ -156,6 +156,13 @@ void TForm1::createControls() {
     ProgressBar2 = makeMeter(tek, 64);
     ProgressBar3 = makeMeter(tek, 88);
     ProgressBar4 = makeMeter(tek, 112);
+    // The meters and their values change five times a second. Filled with their own background
+    // (the window's colour, as beneath them) they are opaque, so that a change repaints only them
+    // and not the signal box behind them, whose caption costs a text layout at every paint.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ProgressBar1, ProgressBar2, ProgressBar3, ProgressBar4,
+                                         Label1, Label2, Label3, Label4})
+        control->setAutoFillBackground(true);
 
     tempMemo = new TMemo(tek);
     place(tempMemo, 124, 13, 45, 17);

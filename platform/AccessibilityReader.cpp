@@ -1,5 +1,6 @@
 #include "platform/AccessibilityReader.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -12,9 +13,7 @@ QPointer<AccessibilityReader> s_reader;
 } // namespace
 
 AccessibilityReader::AccessibilityReader()
-    : QObject(QCoreApplication::instance()) {
-    QCoreApplication::instance()->installEventFilter(this);
-}
+    : QObject(QCoreApplication::instance()) {}
 
 void AccessibilityReader::install() {
     if (!s_reader)
@@ -26,6 +25,8 @@ int AccessibilityReader::holdMilliseconds() {
 }
 
 int AccessibilityReader::nextHold() {
+    if (!followAccessibility())
+        return 0;
     if (!m_sinceQuestion.isValid() || m_sinceQuestion.elapsed() >= ReadingGapMilliseconds) {
         m_sinceHoldBegan.invalidate();
         return 0;
@@ -37,6 +38,24 @@ int AccessibilityReader::nextHold() {
         return 0;
     }
     return ReadingGapMilliseconds - int(m_sinceQuestion.elapsed());
+}
+
+// Asked at every slice rather than told by Qt's activation observers: an observer, once
+// registered, leaves Qt's own clean-up a list that is already gone when the application object
+// outlives main (a static one, torn down by the exit handlers), and the program crashes at exit.
+bool AccessibilityReader::followAccessibility() {
+    const bool active = QAccessible::isActive();
+    if (active == m_watching)
+        return active;
+    m_watching = active;
+    if (active) {
+        QCoreApplication::instance()->installEventFilter(this);
+    } else {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_sinceQuestion.invalidate();
+        m_sinceHoldBegan.invalidate();
+    }
+    return active;
 }
 
 bool AccessibilityReader::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,8 @@
 // that a burst of device events can wait while it reads. A reader asks one question at a time;
 // behind a slice of events each question would wait a whole slice, and between two questions the
 // grid would change under it (the cells it was given gone before it reads them).
+// Only while accessibility is active can a reader ask; meanwhile the application's events are not
+// watched at all, so that the program's every event does not pass through the watch for nothing.
 class AccessibilityReader : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +32,10 @@ protected:
 private:
     AccessibilityReader();
     int nextHold();
+    // Watches the application's events while accessibility is active; true while it is.
+    bool followAccessibility();
 
     QElapsedTimer m_sinceQuestion;
     QElapsedTimer m_sinceHoldBegan;
+    bool m_watching = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/TMemo.h"
 #include "platform/TProgressBar.h"
 
+#include <QGroupBox>
 #include <QtTest>
 
 namespace {
@@ -35,6 +36,27 @@ QString lastPanelMessage(TForm1& form) {
     static const QRegularExpression stamp(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2}:"));
     return lines.isEmpty() ? QString() : QString(lines.last()).remove(stamp);
 }
+
+// Counts the events of one type that each watched object receives.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type)
+        : m_type(type) {}
+    void watch(QObject* object) { object->installEventFilter(this); }
+    int count(QObject* object) const { return m_counts.value(object); }
+    void reset() { m_counts.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == m_type)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    QHash<QObject*, int> m_counts;
+};
 
 } // namespace
 
@@ -341,6 +363,34 @@ private slots:
         m_fixture->deliverSignal({"45", "-3", "12", "12", "0", "0", "0", "0"});
         QCOMPARE(form.ProgressBar1->value(), 30);
         QCOMPARE(form.ProgressBar2->value(), 0);
+    }
+
+    // The levels change five times a second: the meters and their values are drawn in one paint
+    // of the window, and the group boxes around them (frames and captions) are not drawn at all.
+    void levelChangeRepaintsOnlyTheMeters() {
+        TForm1& form = m_fixture->form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        EventCounter paints(QEvent::Paint);
+        EventCounter windowPaints(QEvent::UpdateRequest);
+        const QList<QWidget*> boxes = {form.GroupBox4, form.tek, form.GroupBox2};
+        const QList<QWidget*> meters = {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3,
+                                        form.ProgressBar4, form.Label1};
+        for (QWidget* control : boxes + meters)
+            paints.watch(control);
+        windowPaints.watch(&form);
+        QCoreApplication::processEvents();
+        paints.reset();
+        windowPaints.reset();
+
+        m_fixture->deliverSignal({"30", "12", "5", "7", "0", "0", "0", "0"});
+        QCoreApplication::processEvents();
+
+        QCOMPARE(windowPaints.count(&form), 1);
+        for (QWidget* meter : meters)
+            QVERIFY2(paints.count(meter) == 1, qPrintable(meter->objectName()));
+        for (QWidget* box : boxes)
+            QVERIFY2(paints.count(box) == 0, qPrintable(box->objectName()));
     }
 
 private:

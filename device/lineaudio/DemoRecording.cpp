@@ -2,6 +2,9 @@
 
 #include "device/lineaudio/ClipTransmitter.h"
 
+#include <map>
+#include <memory>
+
 namespace lineaudio {
 
 namespace {
@@ -56,9 +59,16 @@ public:
         ring(line, at + 2.5, RingSeconds);
     }
 
+    // Every ring of a length is the same burst: it is made once for the pass, when the pass first
+    // reaches one, and copied for the others (a ring is a sine and a hyperbolic tangent a sample,
+    // most of the pass's making).
     void ring(int line, double at, double seconds) {
-        m_recording.place(line, at,
-                          [seconds] { return transmit::ringBurst(seconds, RingLevelDbfs); });
+        m_recording.place(line, at, [rings = m_rings, seconds] {
+            auto made = rings->find(seconds);
+            if (made == rings->end())
+                made = rings->emplace(seconds, transmit::ringBurst(seconds, RingLevelDbfs)).first;
+            return made->second;
+        });
     }
 
     RecordingComposer take(const double (&noiseDbfs)[DemoRecordingLines]) {
@@ -79,6 +89,9 @@ private:
 
     QDateTime m_start;
     RecordingComposer m_recording;
+    // The rings made so far, by length; the pass's bursts share them and let go with it.
+    std::shared_ptr<std::map<double, RecordingComposer::Signal>> m_rings =
+        std::make_shared<std::map<double, RecordingComposer::Signal>>();
 };
 
 transmit::ClipFields caller(const QByteArray& number, const QByteArray& name) {

@@ -29,6 +29,15 @@ namespace {
 constexpr float UniformSumMean = 2 * 65535.0F;
 constexpr float UniformSumDeviation = 65536.0F / std::numbers::sqrt3_v<float>;
 
+// Clamped to 16 bits and rounded to the nearest integer, ties to even, as std::lrint does in the
+// default rounding mode: for a float within 2^22 of zero, adding 1.5 * 2^23 rounds it to an
+// integer and taking that away again is exact. Unlike a call of lrint, the loop vectorises.
+int16_t roundToSample(float value) {
+    constexpr float Rounder = 12582912.0F;
+    const float clamped = std::clamp(value, -32768.0F, 32767.0F);
+    return int16_t((clamped + Rounder) - Rounder);
+}
+
 } // namespace
 
 float RecordingComposer::Noise::draw() {
@@ -72,8 +81,7 @@ int64_t RecordingComposer::compose(int16_t* frames, int64_t maxFrames) {
                 for (float& sample : m_piece)
                     sample += noise.draw();
         for (int64_t n = 0; n < count; ++n)
-            frames[n * m_lines + line - 1] =
-                int16_t(std::lrint(std::clamp(m_piece[size_t(n)], -32768.0F, 32767.0F)));
+            frames[n * m_lines + line - 1] = roundToSample(m_piece[size_t(n)]);
     }
     m_position = end;
     std::erase_if(m_bursts, [&](const Burst& burst) {

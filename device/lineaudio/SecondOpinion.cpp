@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace lineaudio {
 
@@ -14,8 +15,12 @@ namespace {
 constexpr int64_t ReadingsWait = SampleRate / 5;
 // spandsp's receivers lock on the marks before a message: 80 marks last 67 ms.
 constexpr int64_t LeadSamples = SampleRate / 2;
-// Intact readings are kept long enough to meet every broken reading of the same message.
-constexpr int64_t IntactKept = 2 * ReadingsWait;
+// A reading is offered once it has ended, and began at most as long before as the longest
+// message lasts (258 characters at 1200 bit/s), twice over for the marks between characters. An
+// intact reading is kept until no broken reading offered later can reach back to it: a broken
+// reading often runs on past the message into the noise after it, and is judged only then.
+constexpr int64_t LongestReading = 2 * 258 * 10 * SampleRate / 1200;
+constexpr int64_t IntactKept = LongestReading + ReadingsWait;
 constexpr int ReplayBlock = 256;
 
 bool overlaps(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) {
@@ -50,7 +55,12 @@ void SecondOpinion::advanceTo(int64_t position) {
         m_waiting.erase(m_waiting.begin());
         judge(stretch, position);
     }
-    std::erase_if(m_intact, [&](const Stretch& s) { return s.end + IntactKept < position; });
+    const int64_t earliestWaiting =
+        std::accumulate(m_waiting.begin(), m_waiting.end(), position,
+                        [](int64_t least, const Stretch& s) { return std::min(least, s.start); });
+    std::erase_if(m_intact, [&](const Stretch& s) {
+        return s.end + IntactKept < position && s.end < earliestWaiting;
+    });
 }
 
 void SecondOpinion::flush() {

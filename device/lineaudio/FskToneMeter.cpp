@@ -47,7 +47,8 @@ std::vector<bool> bitsOf(const ReceivedMessage& message) {
 // any other.
 class MixedLine {
 public:
-    MixedLine(const LineHistory& line, int64_t from, int64_t to, int frequencyHz)
+    // line: the samples from position from on.
+    MixedLine(const std::vector<float>& line, int64_t from, int frequencyHz)
         : m_from(from) {
         // The mixer repeats after this many samples, which keeps its phase exact however far
         // the stream has run.
@@ -55,14 +56,16 @@ public:
         std::vector<std::complex<double>> mixer;
         for (int n = 0; n < period; ++n)
             mixer.push_back(std::polar(1.0, -2 * std::numbers::pi * frequencyHz * n / SampleRate));
-        m_line.reserve(size_t(to - from + 1));
-        m_mirror.reserve(size_t(to - from + 1));
+        m_line.reserve(line.size() + 1);
+        m_mirror.reserve(line.size() + 1);
         m_line.emplace_back();
         m_mirror.emplace_back();
-        for (int64_t n = from; n < to; ++n) {
-            const std::complex<double> turn = mixer[size_t(n % period)];
-            m_line.push_back(m_line.back() + double(line.at(n)) * turn);
+        auto phase = size_t(from % period);
+        for (const float sample : line) {
+            const std::complex<double> turn = mixer[phase];
+            m_line.push_back(m_line.back() + double(sample) * turn);
             m_mirror.push_back(m_mirror.back() + turn * turn);
+            phase = phase + 1 == size_t(period) ? 0 : phase + 1;
         }
     }
     // The line mixed down and summed over the samples from `from` up to `to`.
@@ -131,8 +134,10 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     // and both fit the bits alike.
     const int markHz = (etsi.markHz + bell.markHz) / 2;
     const int spaceHz = (etsi.spaceHz + bell.spaceHz) / 2;
-    const MixedLine mark(line, from, to, markHz);
-    const MixedLine space(line, from, to, spaceHz);
+    std::vector<float> heard(size_t(to - from));
+    line.read(from, int(to - from), heard.data());
+    const MixedLine mark(heard, from, markHz);
+    const MixedLine space(heard, from, spaceHz);
 
     // The receiver placed the bits to within a few samples: move them to where they fit best.
     Placement placement{begin, length};

@@ -83,12 +83,14 @@ void SecondOpinion::replay(int64_t from, int64_t to) {
         return;
     SpandspFskReceiver etsi(ClipStandard::EtsiFsk, m_sink);
     SpandspFskReceiver bell(ClipStandard::BellFsk, m_sink);
+    std::vector<float> heard(ReplayBlock);
     std::vector<int16_t> block(ReplayBlock);
     for (int64_t at = from; at < to; at += ReplayBlock) {
         const int count = int(std::min<int64_t>(ReplayBlock, to - at));
+        m_line.read(at, count, heard.data());
         for (int i = 0; i < count; ++i)
             block[size_t(i)] =
-                int16_t(std::lrint(std::clamp(m_line.at(at + i), -32768.0f, 32767.0f)));
+                int16_t(std::lrint(std::clamp(heard[size_t(i)], -32768.0f, 32767.0f)));
         etsi.process(block.data(), count, at);
         bell.process(block.data(), count, at);
     }

@@ -98,6 +98,24 @@ double deviation(int tone, std::complex<float> turn) {
            ToneHz[size_t(tone)];
 }
 
+// The correlators of one group's four tones over a half window; the group is known at compile
+// time, so that the four sums run in vector lanes.
+template <size_t First>
+void correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+                    std::array<std::complex<float>, 8>& hop) {
+    const Correlators& c = correlators();
+    std::array<float, 4> real{};
+    std::array<float, 4> imaginary{};
+    for (size_t n = 0; n < samples.size(); ++n) {
+        for (size_t t = 0; t < 4; ++t) {
+            real[t] += samples[n] * c.real[n][First + t];
+            imaginary[t] += samples[n] * c.imaginary[n][First + t];
+        }
+    }
+    for (size_t t = 0; t < 4; ++t)
+        hop[First + t] = {real[t], imaginary[t]};
+}
+
 } // namespace
 
 DtmfToneDetector::DtmfToneDetector(ToneSink sink)
@@ -118,22 +136,6 @@ void DtmfToneDetector::process(const float* samples, int count, int64_t position
     }
 }
 
-void DtmfToneDetector::correlateGroup(const std::array<float, HopSamples>& samples, int group,
-                                      Spectrum& hop) {
-    const auto first = size_t(group) * GroupTones;
-    const Correlators& c = correlators();
-    std::array<float, GroupTones> real{};
-    std::array<float, GroupTones> imaginary{};
-    for (size_t n = 0; n < samples.size(); ++n) {
-        for (size_t t = 0; t < GroupTones; ++t) {
-            real[t] += samples[n] * c.real[n][first + t];
-            imaginary[t] += samples[n] * c.imaginary[n][first + t];
-        }
-    }
-    for (size_t t = 0; t < GroupTones; ++t)
-        hop[first + t] = {real[t], imaginary[t]};
-}
-
 void DtmfToneDetector::phaseGroup(const Spectrum& hop, int group, Spectrum& window) const {
     // The window is the last half and this one, phased as one correlation.
     for (size_t t = size_t(group) * GroupTones; t < size_t(group + 1) * GroupTones; ++t)
@@ -147,7 +149,7 @@ void DtmfToneDetector::analyseHop() {
     const bool loud = energy >= HopGateEnergy;
     Spectrum hop{};
     if (loud)
-        correlateGroup(m_hop, 0, hop);
+        correlateGroup<0>(m_hop, hop);
     const float windowEnergy = energy + m_previousHopEnergy;
     Spectrum window{};
     phaseGroup(hop, 0, window);
@@ -156,9 +158,9 @@ void DtmfToneDetector::analyseHop() {
     bool highDone = false;
     if (lowGroupMayHoldKey(window, windowEnergy)) {
         if (m_previousHighPending)
-            correlateGroup(m_previousSamples, 1, m_previousHop);
+            correlateGroup<4>(m_previousSamples, m_previousHop);
         if (loud)
-            correlateGroup(m_hop, 1, hop);
+            correlateGroup<4>(m_hop, hop);
         highDone = true;
         phaseGroup(hop, 1, window);
         key = keyInWindow(window, windowEnergy);

@@ -48,9 +48,6 @@ private:
     static constexpr size_t GroupTones = 4;
 
     void analyseHop();
-    // The correlators of one group's tones (group 0 low, 1 high) over a half window.
-    static void correlateGroup(const std::array<float, HopSamples>& samples, int group,
-                               Spectrum& hop);
     // That group's tones in the window of the last half and this one.
     void phaseGroup(const Spectrum& hop, int group, Spectrum& window) const;
     // Each of one group's tones' energy in the window.

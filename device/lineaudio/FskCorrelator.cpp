@@ -49,6 +49,14 @@ void energies(const float* __restrict re, const float* __restrict im, float* __r
         energy[i] = re[i] * re[i] + im[i] * im[i];
 }
 
+void differenceAndSum(const float* __restrict mark, const float* __restrict space,
+                      float* __restrict difference, float* __restrict sum, int count) {
+    for (int i = 0; i < count; ++i) {
+        difference[i] = mark[i] - space[i];
+        sum[i] = mark[i] + space[i];
+    }
+}
+
 // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
 void toneExcess(const float* __restrict mark, const float* __restrict space,
                 const float* __restrict power, float share, float* __restrict excess, int count) {
@@ -77,6 +85,8 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
         sums.assign(MaxBlock, 0.0f);
     m_spaceEnergy.assign(MaxBlock, 0.0f);
     m_markEnergy.assign(MaxBlock, 0.0f);
+    m_difference.assign(MaxBlock, 0.0f);
+    m_energy.assign(MaxBlock, 0.0f);
     m_clarityInput.assign(MaxBlock, 0.0f);
     m_clear.assign(MaxBlock, 0);
 }
@@ -150,20 +160,22 @@ void FskCorrelator::refreshSums(int last) {
 void FskCorrelator::weigh(int count) {
     energies(m_sums[SpaceRe].data(), m_sums[SpaceIm].data(), m_spaceEnergy.data(), count);
     energies(m_sums[MarkRe].data(), m_sums[MarkIm].data(), m_markEnergy.data(), count);
+    differenceAndSum(m_markEnergy.data(), m_spaceEnergy.data(), m_difference.data(),
+                     m_energy.data(), count);
     toneExcess(m_markEnergy.data(), m_spaceEnergy.data(), m_sums[Power].data(), m_clearToneShare,
                m_clarityInput.data(), count);
 }
 
 void FskCorrelator::judgeClarity(int count) {
     float clarity = m_clarity;
-    bool anyClear = false;
+    int lastClear = -1;
     for (int i = 0; i < count; ++i) {
         clarity += ClaritySmoothing * (m_clarityInput[i] - clarity);
         m_clear[i] = clarity > 0;
-        anyClear |= clarity > 0;
+        lastClear = clarity > 0 ? i : lastClear;
     }
     m_clarity = clarity;
-    m_anyClear = anyClear;
+    m_lastClear = lastClear;
 }
 
 } // namespace lineaudio

@@ -32,9 +32,13 @@ public:
     float markIm(int i) const { return m_sums[MarkIm][i]; }
     float spaceEnergy(int i) const { return m_spaceEnergy[i]; }
     float markEnergy(int i) const { return m_markEnergy[i]; }
+    // The mark tone's energy less the space tone's, and the two together.
+    const float* differences() const { return m_difference.data(); }
+    float energy(int i) const { return m_energy[i]; }
+    const uint8_t* clearness() const { return m_clear.data(); }
     bool clear(int i) const { return m_clear[i]; }
-    // Whether any sample of the block carried clear FSK.
-    bool anyClear() const { return m_anyClear; }
+    // The block's last sample that carried clear FSK, -1 where none did.
+    int lastClear() const { return m_lastClear; }
 
 private:
     enum Channel { SpaceRe, SpaceIm, MarkRe, MarkIm, Power, Channels };
@@ -65,9 +69,11 @@ private:
     std::array<std::vector<float>, Channels> m_sums;
     std::vector<float> m_spaceEnergy;
     std::vector<float> m_markEnergy;
+    std::vector<float> m_difference;
+    std::vector<float> m_energy;
     std::vector<float> m_clarityInput;
     std::vector<uint8_t> m_clear;
-    bool m_anyClear = false;
+    int m_lastClear = -1;
 };
 
 } // namespace lineaudio

@@ -27,7 +27,11 @@ public:
 private:
     Correlation correlationAt(int i) const;
     void readBlock(int count, int64_t position);
-    void readSample(const Correlation& correlation, bool clear, int64_t position);
+    // The bit transitions among count samples from position on (where the mark tone's lead over
+    // the space tone, difference(i), changes sign) go to the rate estimator; a rate it measures
+    // is kept in m_rateChanges with the sample from which it holds.
+    template <typename Difference, typename Clear>
+    void findTransitions(int count, int64_t position, Difference difference, Clear clear);
     // While the clock rests: the block's last samples, which it reads first once it wakes.
     void keepLookBack(int count, int64_t position);
     void wake();
@@ -37,6 +41,12 @@ private:
     FskCorrelator m_correlator;
     float m_previousDifference = 0;
     BitRateEstimator m_rateEstimator;
+    struct RateChange {
+        int sample = 0; // in the block
+        float bitsPerSample = 0;
+    };
+    std::vector<RateChange> m_rateChanges;
+    std::vector<int> m_crossings; // the block's samples where a transition lies before them
     BitClock m_clock;
     bool m_awake = false;
     int64_t m_lastClear = 0;

@@ -2,7 +2,6 @@
 
 #include "device/lineaudio/FskModem.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,9 +9,10 @@ namespace lineaudio {
 
 // The front end of an FSK receiver, a block of samples at a time: the line mixed down at the
 // modem's space and mark tones and summed over the last bit's length, each tone's energy in its
-// sum, and whether the tones hold most of the line's power (clear FSK). Every stage is a plain
-// loop over the block, so that the compiler vectorises the mixers and the energies; only the
-// running sums and the clarity carry from sample to sample.
+// sum, and whether the tones hold most of the line's power (clear FSK). The two tones' real and
+// imaginary parts travel together in the four lanes of one vector, so that their mixers and
+// running sums are one vector operation a sample; only the running sums and the clarity carry
+// from sample to sample.
 class FskCorrelator {
 public:
     // The most samples one call takes.
@@ -26,22 +26,24 @@ public:
 
     // Per sample of the block: each tone's sum over the window ending there, its energy, and
     // whether the line carried clear FSK.
-    float spaceRe(int i) const { return m_sums[SpaceRe][i]; }
-    float spaceIm(int i) const { return m_sums[SpaceIm][i]; }
-    float markRe(int i) const { return m_sums[MarkRe][i]; }
-    float markIm(int i) const { return m_sums[MarkIm][i]; }
-    float spaceEnergy(int i) const { return m_spaceEnergy[i]; }
-    float markEnergy(int i) const { return m_markEnergy[i]; }
+    float spaceRe(int i) const { return m_sums[size_t(i)][SpaceRe]; }
+    float spaceIm(int i) const { return m_sums[size_t(i)][SpaceIm]; }
+    float markRe(int i) const { return m_sums[size_t(i)][MarkRe]; }
+    float markIm(int i) const { return m_sums[size_t(i)][MarkIm]; }
+    float spaceEnergy(int i) const { return m_spaceEnergy[size_t(i)]; }
+    float markEnergy(int i) const { return m_markEnergy[size_t(i)]; }
     // The mark tone's energy less the space tone's, and the two together.
     const float* differences() const { return m_difference.data(); }
-    float energy(int i) const { return m_energy[i]; }
+    float energy(int i) const { return m_energy[size_t(i)]; }
     const uint8_t* clearness() const { return m_clear.data(); }
-    bool clear(int i) const { return m_clear[i]; }
+    bool clear(int i) const { return m_clear[size_t(i)]; }
     // The block's last sample that carried clear FSK, -1 where none did.
     int lastClear() const { return m_lastClear; }
 
 private:
-    enum Channel { SpaceRe, SpaceIm, MarkRe, MarkIm, Power, Channels };
+    // The lanes of a tone vector.
+    enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
+    using Tones = float __attribute__((vector_size(16)));
 
     // A stretch of the block from sample from on, with no refresh of the sums inside it.
     void mix(const float* samples, int from, int count);
@@ -54,19 +56,21 @@ private:
     int m_window;
     int m_spacePeriod;
     int m_markPeriod;
-    // One period of each mixer's oscillator, and then as much again as a block needs, so that a
-    // block reads it from its phase on without wrapping.
-    std::vector<float> m_spaceCos;
-    std::vector<float> m_spaceSin;
-    std::vector<float> m_markCos;
-    std::vector<float> m_markSin;
+    // One period of each mixer's oscillator as (cosine, sine) pairs, and then as much again as a
+    // block needs, so that a block reads it from its phase on without wrapping.
+    std::vector<float> m_spaceTurns;
+    std::vector<float> m_markTurns;
     int64_t m_time = 0; // samples correlated so far
     float m_clearToneShare;
     float m_clarity = 0; // above 0 while the tones hold most of the line's power
-    std::array<float, Channels> m_running{};
-    // Per channel, the window's last samples before the block and then the block's own.
-    std::array<std::vector<float>, Channels> m_mixed;
-    std::array<std::vector<float>, Channels> m_sums;
+    Tones m_running{};
+    float m_runningPower = 0;
+    // The window's last samples before the block and then the block's own: mixed down, and
+    // squared for the line's power.
+    std::vector<Tones> m_mixed;
+    std::vector<float> m_squares;
+    std::vector<Tones> m_sums;
+    std::vector<float> m_power;
     std::vector<float> m_spaceEnergy;
     std::vector<float> m_markEnergy;
     std::vector<float> m_difference;

@@ -58,6 +58,21 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     , m_clear(MaxBlock, 0) {}
 
 void FskCorrelator::correlate(const float* samples, int count) {
+    measure(samples, count);
+    judgeClarity(std::array{this}, count);
+    keepWindow(count);
+}
+
+void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
+                                  int count) {
+    first.measure(samples, count);
+    second.measure(samples, count);
+    judgeClarity(std::array{&first, &second}, count);
+    first.keepWindow(count);
+    second.keepWindow(count);
+}
+
+void FskCorrelator::measure(const float* samples, int count) {
     for (int done = 0; done < count;) {
         // A refresh of the sums ends a stretch, so that the energies after it start from them.
         const int untilRefresh = RefreshInterval - int(m_time % RefreshInterval);
@@ -70,8 +85,9 @@ void FskCorrelator::correlate(const float* samples, int count) {
         done += stretch;
     }
     weigh(count);
-    judgeClarity(count);
-    // The window's last samples move to the front for the next block.
+}
+
+void FskCorrelator::keepWindow(int count) {
     std::copy(m_mixed.begin() + count, m_mixed.begin() + count + m_window, m_mixed.begin());
     std::copy(m_squares.begin() + count, m_squares.begin() + count + m_window, m_squares.begin());
 }
@@ -138,16 +154,26 @@ void FskCorrelator::weigh(int count) {
     }
 }
 
-void FskCorrelator::judgeClarity(int count) {
-    float clarity = m_clarity;
-    int lastClear = -1;
-    for (int i = 0; i < count; ++i) {
-        clarity += ClaritySmoothing * (m_clarityInput[size_t(i)] - clarity);
-        m_clear[size_t(i)] = clarity > 0;
-        lastClear = clarity > 0 ? i : lastClear;
+template <size_t N>
+void FskCorrelator::judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count) {
+    std::array<float, N> clarity;
+    std::array<int, N> lastClear;
+    for (size_t c = 0; c < N; ++c) {
+        clarity[c] = correlators[c]->m_clarity;
+        lastClear[c] = -1;
     }
-    m_clarity = clarity;
-    m_lastClear = lastClear;
+    for (int i = 0; i < count; ++i) {
+        for (size_t c = 0; c < N; ++c) {
+            FskCorrelator& correlator = *correlators[c];
+            clarity[c] += ClaritySmoothing * (correlator.m_clarityInput[size_t(i)] - clarity[c]);
+            correlator.m_clear[size_t(i)] = clarity[c] > 0;
+            lastClear[c] = clarity[c] > 0 ? i : lastClear[c];
+        }
+    }
+    for (size_t c = 0; c < N; ++c) {
+        correlators[c]->m_clarity = clarity[c];
+        correlators[c]->m_lastClear = lastClear[c];
+    }
 }
 
 } // namespace lineaudio

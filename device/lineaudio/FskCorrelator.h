@@ -2,6 +2,8 @@
 
 #include "device/lineaudio/FskModem.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +25,10 @@ public:
 
     // Correlates count samples (at most MaxBlock); the outputs below hold until the next call.
     void correlate(const float* samples, int count);
+    // The same for two correlators on the same samples, whose clarities, each a chain from
+    // sample to sample, are then judged side by side.
+    static void correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
+                              int count);
 
     // Per sample of the block: each tone's sum over the window ending there, its energy, and
     // whether the line carried clear FSK.
@@ -45,13 +51,18 @@ private:
     enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
     using Tones = float __attribute__((vector_size(16)));
 
+    // Everything but the clarity.
+    void measure(const float* samples, int count);
     // A stretch of the block from sample from on, with no refresh of the sums inside it.
     void mix(const float* samples, int from, int count);
     void sum(int from, int count);
     // The sums rebuilt from the window that ends at the block's sample last.
     void refreshSums(int last);
     void weigh(int count);
-    void judgeClarity(int count);
+    template <size_t N>
+    static void judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count);
+    // The window's last samples move to the front for the next block.
+    void keepWindow(int count);
 
     int m_window;
     int m_spacePeriod;

@@ -35,6 +35,18 @@ void SoftFskReceiver::process(const float* samples, int count, int64_t position)
     }
 }
 
+void SoftFskReceiver::processBoth(SoftFskReceiver& first, SoftFskReceiver& second,
+                                  const float* samples, int count, int64_t position) {
+    for (int done = 0; done < count;) {
+        const int block = std::min(FskCorrelator::MaxBlock, count - done);
+        FskCorrelator::correlateBoth(first.m_correlator, second.m_correlator, samples + done,
+                                     block);
+        first.readBlock(block, position + done);
+        second.readBlock(block, position + done);
+        done += block;
+    }
+}
+
 Correlation SoftFskReceiver::correlationAt(int i) const {
     const FskCorrelator& c = m_correlator;
     return {

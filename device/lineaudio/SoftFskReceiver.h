@@ -23,6 +23,10 @@ public:
 
     // position: where samples[0] lies in the line's sample stream.
     void process(const float* samples, int count, int64_t position);
+    // The same for two receivers on the same line, whose correlators then run side by side;
+    // first reads each block before second.
+    static void processBoth(SoftFskReceiver& first, SoftFskReceiver& second, const float* samples,
+                            int count, int64_t position);
 
 private:
     Correlation correlationAt(int i) const;

@@ -54,17 +54,22 @@ public:
         // the stream has run.
         const int period = SampleRate / std::gcd(SampleRate, frequencyHz);
         std::vector<std::complex<double>> mixer;
-        for (int n = 0; n < period; ++n)
+        std::vector<std::complex<double>> mirrorMixer;
+        for (int n = 0; n < period; ++n) {
             mixer.push_back(std::polar(1.0, -2 * std::numbers::pi * frequencyHz * n / SampleRate));
-        m_line.reserve(line.size() + 1);
-        m_mirror.reserve(line.size() + 1);
-        m_line.emplace_back();
-        m_mirror.emplace_back();
+            mirrorMixer.push_back(mixer.back() * mixer.back());
+        }
+        // Running sums from the first sample: entry n holds the samples before n.
+        m_line.resize(line.size() + 1);
+        m_mirror.resize(line.size() + 1);
+        std::complex<double> lineSum;
+        std::complex<double> mirrorSum;
         auto phase = size_t(from % period);
-        for (const float sample : line) {
-            const std::complex<double> turn = mixer[phase];
-            m_line.push_back(m_line.back() + double(sample) * turn);
-            m_mirror.push_back(m_mirror.back() + turn * turn);
+        for (size_t n = 0; n < line.size(); ++n) {
+            lineSum += double(line[n]) * mixer[phase];
+            mirrorSum += mirrorMixer[phase];
+            m_line[n + 1] = lineSum;
+            m_mirror[n + 1] = mirrorSum;
             phase = phase + 1 == size_t(period) ? 0 : phase + 1;
         }
     }
@@ -103,11 +108,12 @@ double fit(const MixedLine& mark, const MixedLine& space, const std::vector<bool
     auto edge = [&](size_t k) {
         return int64_t(std::floor(placement.begin + double(k) * placement.length + 0.5));
     };
+    int64_t from = edge(0);
     for (size_t k = 0; k < bits.size(); ++k) {
-        const int64_t from = edge(k);
         const int64_t to = edge(k + 1);
         const double difference = std::norm(mark.sum(from, to)) - std::norm(space.sum(from, to));
         sum += bits[k] ? difference : -difference;
+        from = to;
     }
     return sum;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 
@@ -141,16 +142,41 @@ void FskCorrelator::refreshSums(int last) {
 }
 
 void FskCorrelator::weigh(int count) {
-    for (int i = 0; i < count; ++i) {
-        const Tones squared = m_sums[size_t(i)] * m_sums[size_t(i)];
-        const float space = squared[SpaceRe] + squared[SpaceIm];
-        const float mark = squared[MarkRe] + squared[MarkIm];
-        m_spaceEnergy[size_t(i)] = space;
-        m_markEnergy[size_t(i)] = mark;
-        m_difference[size_t(i)] = mark - space;
-        m_energy[size_t(i)] = mark + space;
+    // Four samples at a time, their squared sums turned so that each lane holds one sample's:
+    // every energy is then one vector operation for the four. The block's arrays are whole
+    // vectors long, so that a last vector past the block's end stays inside them.
+    static_assert(MaxBlock % 4 == 0);
+    using Lanes = int __attribute__((vector_size(16)));
+    for (size_t i = 0; i < size_t(count); i += 4) {
+        const Tones q0 = m_sums[i] * m_sums[i];
+        const Tones q1 = m_sums[i + 1] * m_sums[i + 1];
+        const Tones q2 = m_sums[i + 2] * m_sums[i + 2];
+        const Tones q3 = m_sums[i + 3] * m_sums[i + 3];
+        const Tones spaces01 =
+            __builtin_shuffle(q0, q1, Lanes{SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm});
+        const Tones spaces23 =
+            __builtin_shuffle(q2, q3, Lanes{SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm});
+        const Tones marks01 =
+            __builtin_shuffle(q0, q1, Lanes{MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm});
+        const Tones marks23 =
+            __builtin_shuffle(q2, q3, Lanes{MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm});
+        const Lanes real = {0, 2, 4, 6};
+        const Lanes imaginary = {1, 3, 5, 7};
+        const Tones space = __builtin_shuffle(spaces01, spaces23, real) +
+                            __builtin_shuffle(spaces01, spaces23, imaginary);
+        const Tones mark = __builtin_shuffle(marks01, marks23, real) +
+                           __builtin_shuffle(marks01, marks23, imaginary);
+        Tones power;
+        std::memcpy(&power, m_power.data() + i, sizeof power);
+        const Tones both = mark + space;
+        const Tones difference = mark - space;
         // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
-        m_clarityInput[size_t(i)] = (mark + space) - m_clearToneShare * m_power[size_t(i)];
+        const Tones excess = both - m_clearToneShare * power;
+        std::memcpy(m_spaceEnergy.data() + i, &space, sizeof space);
+        std::memcpy(m_markEnergy.data() + i, &mark, sizeof mark);
+        std::memcpy(m_difference.data() + i, &difference, sizeof difference);
+        std::memcpy(m_energy.data() + i, &both, sizeof both);
+        std::memcpy(m_clarityInput.data() + i, &excess, sizeof excess);
     }
 }
 

@@ -146,26 +146,23 @@ void FskCorrelator::weigh(int count) {
     // every energy is then one vector operation for the four. The block's arrays are whole
     // vectors long, so that a last vector past the block's end stays inside them.
     static_assert(MaxBlock % 4 == 0);
-    using Lanes = int __attribute__((vector_size(16)));
     for (size_t i = 0; i < size_t(count); i += 4) {
         const Tones q0 = m_sums[i] * m_sums[i];
         const Tones q1 = m_sums[i + 1] * m_sums[i + 1];
         const Tones q2 = m_sums[i + 2] * m_sums[i + 2];
         const Tones q3 = m_sums[i + 3] * m_sums[i + 3];
         const Tones spaces01 =
-            __builtin_shuffle(q0, q1, Lanes{SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm});
+            __builtin_shufflevector(q0, q1, SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
         const Tones spaces23 =
-            __builtin_shuffle(q2, q3, Lanes{SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm});
+            __builtin_shufflevector(q2, q3, SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
         const Tones marks01 =
-            __builtin_shuffle(q0, q1, Lanes{MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm});
+            __builtin_shufflevector(q0, q1, MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
         const Tones marks23 =
-            __builtin_shuffle(q2, q3, Lanes{MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm});
-        const Lanes real = {0, 2, 4, 6};
-        const Lanes imaginary = {1, 3, 5, 7};
-        const Tones space = __builtin_shuffle(spaces01, spaces23, real) +
-                            __builtin_shuffle(spaces01, spaces23, imaginary);
-        const Tones mark = __builtin_shuffle(marks01, marks23, real) +
-                           __builtin_shuffle(marks01, marks23, imaginary);
+            __builtin_shufflevector(q2, q3, MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+        const Tones space = __builtin_shufflevector(spaces01, spaces23, 0, 2, 4, 6) +
+                            __builtin_shufflevector(spaces01, spaces23, 1, 3, 5, 7);
+        const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
+                           __builtin_shufflevector(marks01, marks23, 1, 3, 5, 7);
         Tones power;
         std::memcpy(&power, m_power.data() + i, sizeof power);
         const Tones both = mark + space;

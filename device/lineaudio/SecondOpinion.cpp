@@ -1,5 +1,6 @@
 #include "device/lineaudio/SecondOpinion.h"
 
+#include "device/lineaudio/MessageArbiter.h"
 #include "device/lineaudio/SpandspFskReceiver.h"
 
 #include <algorithm>
@@ -13,6 +14,12 @@ namespace {
 // Our receivers offer their readings of one message within this long of each other (each at the
 // message's last character or soon after its carrier ends), well within the arbiter's wait.
 constexpr int64_t ReadingsWait = SampleRate / 5;
+// A broken reading that ends early (a receiver of the other standard taking a length byte too
+// small from a burst it cannot read) comes before our intact reading of the same message; that
+// one comes within this long of the message's start for a message of up to 60 characters, and a
+// reading of spandsp's of any message that ends after the start is still in time for the arbiter.
+constexpr int64_t StartWait = SampleRate / 2;
+static_assert(StartWait < MessageArbiter::ReadingLatency);
 // spandsp's receivers lock on the marks before a message: 80 marks last 67 ms.
 constexpr int64_t LeadSamples = SampleRate / 2;
 // A reading is offered once it has ended, and began at most as long before as the longest
@@ -50,10 +57,14 @@ void SecondOpinion::note(const ReceivedMessage& ours) {
 
 void SecondOpinion::advanceTo(int64_t position) {
     m_heardUntil = position;
-    while (!m_waiting.empty() && m_waiting.front().end + ReadingsWait <= position) {
-        const Stretch stretch = m_waiting.front();
-        m_waiting.erase(m_waiting.begin());
-        judge(stretch, position);
+    for (auto stretch = m_waiting.begin(); stretch != m_waiting.end();) {
+        if (std::max(stretch->end + ReadingsWait, stretch->start + StartWait) > position) {
+            ++stretch;
+            continue;
+        }
+        const Stretch due = *stretch;
+        stretch = m_waiting.erase(stretch);
+        judge(due, position);
     }
     const int64_t earliestWaiting =
         std::accumulate(m_waiting.begin(), m_waiting.end(), position,

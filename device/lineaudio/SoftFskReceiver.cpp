@@ -110,8 +110,10 @@ void SoftFskReceiver::findTransitions(int count, int64_t position, Difference di
         // before.
         const float before = i > 0 ? difference(i - 1) : m_previousDifference;
         const double crossing = before / (before - difference(i));
-        if (const auto rate =
-                m_rateEstimator.transition(double(position + i - 1) + crossing, clear(i)))
+        const double time = double(position + i - 1) + crossing;
+        if (!clear(i))
+            m_rateEstimator.unclearTransition(time);
+        else if (const auto rate = m_rateEstimator.transition(time, true))
             m_rateChanges.push_back({i, *rate});
     }
     m_previousDifference = previous;

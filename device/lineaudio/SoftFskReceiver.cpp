@@ -47,12 +47,6 @@ void SoftFskReceiver::processBoth(SoftFskReceiver& first, SoftFskReceiver& secon
     }
 }
 
-Correlation SoftFskReceiver::correlationAt(int i) const {
-    const FskCorrelator& c = m_correlator;
-    return {
-        {c.spaceRe(i), c.spaceIm(i)}, {c.markRe(i), c.markIm(i)}, c.differences()[i], c.energy(i)};
-}
-
 void SoftFskReceiver::readBlock(int count, int64_t position) {
     if (!m_awake) {
         if (m_correlator.lastClear() < 0) {

@@ -29,7 +29,13 @@ public:
                             int count, int64_t position);
 
 private:
-    Correlation correlationAt(int i) const;
+    Correlation correlationAt(int i) const {
+        const FskCorrelator& c = m_correlator;
+        return {{c.spaceRe(i), c.spaceIm(i)},
+                {c.markRe(i), c.markIm(i)},
+                c.differences()[i],
+                c.energy(i)};
+    }
     void readBlock(int count, int64_t position);
     // The bit transitions among count samples from position on (where the mark tone's lead over
     // the space tone, difference(i), changes sign) go to the rate estimator; a rate it measures

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -98,19 +99,22 @@ double deviation(int tone, std::complex<float> turn) {
            ToneHz[size_t(tone)];
 }
 
-// The correlators of one group's four tones over a half window; the group is known at compile
-// time, so that the four sums run in vector lanes.
+// The correlators of one group's four tones over a half window, the four sums in the lanes of
+// one vector.
 template <size_t First>
 void correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
                     std::array<std::complex<float>, 8>& hop) {
+    using Four = float __attribute__((vector_size(16)));
     const Correlators& c = correlators();
-    std::array<float, 4> real{};
-    std::array<float, 4> imaginary{};
+    Four real{};
+    Four imaginary{};
     for (size_t n = 0; n < samples.size(); ++n) {
-        for (size_t t = 0; t < 4; ++t) {
-            real[t] += samples[n] * c.real[n][First + t];
-            imaginary[t] += samples[n] * c.imaginary[n][First + t];
-        }
+        Four cosines;
+        Four sines;
+        std::memcpy(&cosines, c.real[n].data() + First, sizeof cosines);
+        std::memcpy(&sines, c.imaginary[n].data() + First, sizeof sines);
+        real += samples[n] * cosines;
+        imaginary += samples[n] * sines;
     }
     for (size_t t = 0; t < 4; ++t)
         hop[First + t] = {real[t], imaginary[t]};

@@ -19,31 +19,20 @@ constexpr float ClaritySmoothing = 1.0f / 32;
 // The running sums are rebuilt from the window this often, so rounding cannot pile up.
 constexpr int RefreshInterval = 4096;
 
-// One period of the oscillator e^(-j 2 pi f n / rate) as (cosine, sine) pairs, and a block's
-// length more.
-std::vector<float> oscillator(int frequencyHz, int period) {
-    std::vector<float> turns;
-    for (int n = 0; n < period + FskCorrelator::MaxBlock; ++n) {
-        const std::complex<float> turn = std::polar(
-            1.0f, float(-2 * std::numbers::pi * frequencyHz * (n % period) / double(SampleRate)));
-        turns.push_back(turn.real());
-        turns.push_back(turn.imag());
-    }
-    return turns;
-}
-
-int periodOf(int frequencyHz) {
-    return SampleRate / std::gcd(SampleRate, frequencyHz);
+// The oscillator e^(-j 2 pi f n / rate) at sample n, from its phase within its period, so that
+// it stays exact however far the stream has run.
+std::complex<float> turnOf(int frequencyHz, int n) {
+    const int period = SampleRate / std::gcd(SampleRate, frequencyHz);
+    return std::polar(
+        1.0f, float(-2 * std::numbers::pi * frequencyHz * (n % period) / double(SampleRate)));
 }
 
 } // namespace
 
 FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     : m_window(window)
-    , m_spacePeriod(periodOf(modem.spaceHz))
-    , m_markPeriod(periodOf(modem.markHz))
-    , m_spaceTurns(oscillator(modem.spaceHz, m_spacePeriod))
-    , m_markTurns(oscillator(modem.markHz, m_markPeriod))
+    , m_period(std::lcm(SampleRate / std::gcd(SampleRate, modem.spaceHz),
+                        SampleRate / std::gcd(SampleRate, modem.markHz)))
     // A tone alone puts window/2 times the window's power into its correlator; white noise puts
     // in its power once, into each.
     , m_clearToneShare(ClearToneShare * float(window) / 2)
@@ -56,7 +45,13 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     , m_difference(MaxBlock, 0.0f)
     , m_energy(MaxBlock, 0.0f)
     , m_clarityInput(MaxBlock, 0.0f)
-    , m_clear(MaxBlock, 0) {}
+    , m_clear(MaxBlock, 0) {
+    for (int n = 0; n < m_period + MaxBlock; ++n) {
+        const std::complex<float> space = turnOf(modem.spaceHz, n);
+        const std::complex<float> mark = turnOf(modem.markHz, n);
+        m_turns.push_back(Tones{space.real(), space.imag(), mark.real(), mark.imag()});
+    }
+}
 
 void FskCorrelator::correlate(const float* samples, int count) {
     measure(samples, count);
@@ -94,13 +89,11 @@ void FskCorrelator::keepWindow(int count) {
 }
 
 void FskCorrelator::mix(const float* samples, int from, int count) {
-    const float* space = m_spaceTurns.data() + 2 * (m_time % m_spacePeriod);
-    const float* mark = m_markTurns.data() + 2 * (m_time % m_markPeriod);
+    const Tones* turns = m_turns.data() + m_time % m_period;
     Tones* mixed = m_mixed.data() + m_window + from;
     float* squares = m_squares.data() + m_window + from;
     for (int i = 0; i < count; ++i) {
-        const Tones turns = {space[2 * i], space[2 * i + 1], mark[2 * i], mark[2 * i + 1]};
-        mixed[i] = turns * samples[i];
+        mixed[i] = turns[i] * samples[i];
         squares[i] = samples[i] * samples[i];
     }
 }

@@ -65,12 +65,11 @@ private:
     void keepWindow(int count);
 
     int m_window;
-    int m_spacePeriod;
-    int m_markPeriod;
-    // One period of each mixer's oscillator as (cosine, sine) pairs, and then as much again as a
-    // block needs, so that a block reads it from its phase on without wrapping.
-    std::vector<float> m_spaceTurns;
-    std::vector<float> m_markTurns;
+    // After this many samples both mixers' oscillators repeat.
+    int m_period;
+    // The two oscillators side by side over that period, and then as much again as a block
+    // needs, so that a block reads them from its phase on without wrapping.
+    std::vector<Tones> m_turns;
     int64_t m_time = 0; // samples correlated so far
     float m_clearToneShare;
     float m_clarity = 0; // above 0 while the tones hold most of the line's power

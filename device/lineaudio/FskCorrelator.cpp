@@ -43,7 +43,7 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     , m_spaceEnergy(MaxBlock, 0.0f)
     , m_markEnergy(MaxBlock, 0.0f)
     , m_difference(MaxBlock, 0.0f)
-    , m_energy(MaxBlock, 0.0f)
+    , m_differenceAndEnergy(2 * MaxBlock, 0.0f)
     , m_clarityInput(MaxBlock, 0.0f)
     , m_clear(MaxBlock, 0) {
     for (int n = 0; n < m_period + MaxBlock; ++n) {
@@ -165,7 +165,10 @@ void FskCorrelator::weigh(int count) {
         std::memcpy(m_spaceEnergy.data() + i, &space, sizeof space);
         std::memcpy(m_markEnergy.data() + i, &mark, sizeof mark);
         std::memcpy(m_difference.data() + i, &difference, sizeof difference);
-        std::memcpy(m_energy.data() + i, &both, sizeof both);
+        const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
+        const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
+        std::memcpy(m_differenceAndEnergy.data() + 2 * i, &pairs01, sizeof pairs01);
+        std::memcpy(m_differenceAndEnergy.data() + 2 * i + 4, &pairs23, sizeof pairs23);
         std::memcpy(m_clarityInput.data() + i, &excess, sizeof excess);
     }
 }

@@ -38,9 +38,13 @@ public:
     float markIm(int i) const { return m_sums[size_t(i)][MarkIm]; }
     float spaceEnergy(int i) const { return m_spaceEnergy[size_t(i)]; }
     float markEnergy(int i) const { return m_markEnergy[size_t(i)]; }
-    // The mark tone's energy less the space tone's, and the two together.
+    // The mark tone's energy less the space tone's.
     const float* differences() const { return m_difference.data(); }
-    float energy(int i) const { return m_energy[size_t(i)]; }
+    // Per sample, the four tone sums (space real and imaginary, then mark), and the difference
+    // with the two tones' energy together: laid out so that a sample's whole correlation is
+    // copied in two moves, which a reader loading it whole can take straight from the store.
+    const float* tones(int i) const { return reinterpret_cast<const float*>(&m_sums[size_t(i)]); }
+    const float* differenceAndEnergy(int i) const { return &m_differenceAndEnergy[2 * size_t(i)]; }
     const uint8_t* clearness() const { return m_clear.data(); }
     bool clear(int i) const { return m_clear[size_t(i)]; }
     // The block's last sample that carried clear FSK, -1 where none did.
@@ -84,7 +88,7 @@ private:
     std::vector<float> m_spaceEnergy;
     std::vector<float> m_markEnergy;
     std::vector<float> m_difference;
-    std::vector<float> m_energy;
+    std::vector<float> m_differenceAndEnergy;
     std::vector<float> m_clarityInput;
     std::vector<uint8_t> m_clear;
     int m_lastClear = -1;

@@ -6,7 +6,11 @@
 #include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ReceivedMessage.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace lineaudio {
@@ -30,11 +34,13 @@ public:
 
 private:
     Correlation correlationAt(int i) const {
-        const FskCorrelator& c = m_correlator;
-        return {{c.spaceRe(i), c.spaceIm(i)},
-                {c.markRe(i), c.markIm(i)},
-                c.differences()[i],
-                c.energy(i)};
+        static_assert(sizeof(Correlation) == 6 * sizeof(float) &&
+                      offsetof(Correlation, difference) == 4 * sizeof(float) &&
+                      offsetof(Correlation, energy) == 5 * sizeof(float));
+        std::array<float, 6> correlation;
+        std::memcpy(correlation.data(), m_correlator.tones(i), 4 * sizeof(float));
+        std::memcpy(correlation.data() + 4, m_correlator.differenceAndEnergy(i), 2 * sizeof(float));
+        return std::bit_cast<Correlation>(correlation);
     }
     void readBlock(int count, int64_t position);
     // The bit transitions among count samples from position on (where the mark tone's lead over

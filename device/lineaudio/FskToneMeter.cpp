@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <numeric>
@@ -29,11 +30,11 @@ uint8_t checksumOf(const QByteArray& bytes) {
 }
 
 // The message's bits as sent: per character a start bit, eight data bits (lowest first), a stop
-// bit; the checksum last.
-std::vector<bool> bitsOf(const ReceivedMessage& message) {
+// bit; the checksum last. A byte a bit, so that the fit below reads each without a shift.
+std::vector<uint8_t> bitsOf(const ReceivedMessage& message) {
     QByteArray characters = message.bytes;
     characters.append(char(checksumOf(message.bytes)));
-    std::vector<bool> bits;
+    std::vector<uint8_t> bits;
     for (const char character : characters) {
         bits.push_back(false);
         for (int i = 0; i < 8; ++i)
@@ -102,7 +103,7 @@ struct Placement {
 };
 
 // How well the bits fit the line placed so: the energy of each bit's own tone less the other's.
-double fit(const MixedLine& mark, const MixedLine& space, const std::vector<bool>& bits,
+double fit(const MixedLine& mark, const MixedLine& space, const std::vector<uint8_t>& bits,
            const Placement& placement) {
     double sum = 0;
     auto edge = [&](size_t k) {
@@ -123,7 +124,7 @@ double fit(const MixedLine& mark, const MixedLine& space, const std::vector<bool
 std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedMessage& message) {
     if (!message.intact || message.standard == ClipStandard::Dtmf || message.bytes.isEmpty())
         return std::nullopt;
-    const std::vector<bool> bits = bitsOf(message);
+    const std::vector<uint8_t> bits = bitsOf(message);
     const int count = int(bits.size());
     // The receiver places the message from the end of its first start bit to the end of its
     // last stop bit.

@@ -91,6 +91,24 @@ private slots:
         }
     }
 
+    // A broken reading that runs on into the noise after the message is offered long after the
+    // intact one: the message counts as read all the same.
+    void heedsAnEarlierIntactReading() {
+        const Line line = lineWithBurst(ClipStandard::EtsiFsk);
+        int readings = 0;
+        SecondOpinion secondOpinion(line.history, [&](const ReceivedMessage&) { ++readings; });
+        ReceivedMessage intact = line.ours;
+        intact.intact = true;
+        secondOpinion.note(intact);
+        ReceivedMessage runOn = line.ours;
+        runOn.endSample = line.ours.endSample + SampleRate;
+        for (int64_t at = line.ours.endSample; at < runOn.endSample; at += SampleRate / 50)
+            secondOpinion.advanceTo(at);
+        secondOpinion.note(runOn);
+        secondOpinion.advanceTo(int64_t(LineSeconds * SampleRate));
+        QCOMPARE(readings, 0);
+    }
+
     // A stretch still waiting when the stream ends is judged then.
     void asksAtTheEnd() {
         const Line line = lineWithBurst(ClipStandard::EtsiFsk);

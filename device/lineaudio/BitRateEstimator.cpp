@@ -17,8 +17,6 @@ constexpr int MaxBitsBetween = 2;
 // fit would, in noise.
 constexpr int GridTransitions = 24;
 constexpr int RateTransitions = 64;
-// How long the signal may stay unclear before the burst counts as over.
-constexpr double UnclearBits = 16;
 // A sender off by more than this is no sender of this standard.
 constexpr double MaxDeviation = 0.06;
 
@@ -27,13 +25,7 @@ constexpr double MaxDeviation = 0.06;
 BitRateEstimator::BitRateEstimator(double nominalBitSamples)
     : m_nominal(nominalBitSamples) {}
 
-std::optional<float> BitRateEstimator::transition(double time, bool clear) {
-    if (!clear) {
-        // A short dip in a noisy burst leaves the fit as it is; a longer one ends the burst.
-        if (time - m_lastClearTime > UnclearBits * m_nominal)
-            m_running = false;
-        return std::nullopt;
-    }
+std::optional<float> BitRateEstimator::clearTransition(double time) {
     m_lastClearTime = time;
     if (!m_running) {
         restart(time);

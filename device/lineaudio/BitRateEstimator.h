@@ -15,12 +15,29 @@ public:
 
     // A transition at this time (in samples); clear: whether the line carries clear FSK. Returns
     // the bit rate, in bits per sample, once a burst, when enough transitions tell it.
-    std::optional<float> transition(double time, bool clear);
+    std::optional<float> transition(double time, bool clear) {
+        if (!clear) {
+            unclearTransition(time);
+            return std::nullopt;
+        }
+        return clearTransition(time);
+    }
+    // The same for a transition where the line carries no clear FSK, most of them in noise: it
+    // can only end the burst, and tells no rate.
+    void unclearTransition(double time) {
+        // A short dip in a noisy burst leaves the fit as it is; a longer one ends the burst.
+        if (time - m_lastClearTime > UnclearBits * m_nominal)
+            m_running = false;
+    }
     // The line has carried no clear FSK for longer than a burst's dips last, whether or not
     // any transition came in that time.
     void endBurst() { m_running = false; }
 
 private:
+    // How long the signal may stay unclear before the burst counts as over.
+    static constexpr double UnclearBits = 16;
+
+    std::optional<float> clearTransition(double time);
     void restart(double time);
     double slope() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -98,16 +99,40 @@ double deviation(int tone, std::complex<float> turn) {
            ToneHz[size_t(tone)];
 }
 
+// The correlators of one group's four tones over a half window, the four sums in the lanes of
+// one vector.
+template <size_t First>
+void correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+                    std::array<std::complex<float>, 8>& hop) {
+    using Four = float __attribute__((vector_size(16)));
+    const Correlators& c = correlators();
+    Four real{};
+    Four imaginary{};
+    for (size_t n = 0; n < samples.size(); ++n) {
+        Four cosines;
+        Four sines;
+        std::memcpy(&cosines, c.real[n].data() + First, sizeof cosines);
+        std::memcpy(&sines, c.imaginary[n].data() + First, sizeof sines);
+        real += samples[n] * cosines;
+        imaginary += samples[n] * sines;
+    }
+    for (size_t t = 0; t < 4; ++t)
+        hop[First + t] = {real[t], imaginary[t]};
+}
+
 } // namespace
 
 DtmfToneDetector::DtmfToneDetector(ToneSink sink)
     : m_sink(std::move(sink)) {}
 
 void DtmfToneDetector::process(const float* samples, int count, int64_t position) {
-    for (int i = 0; i < count; ++i) {
+    for (int done = 0; done < count;) {
         if (m_filled == 0)
-            m_hopStart = position + i;
-        m_hop[size_t(m_filled++)] = samples[i];
+            m_hopStart = position + done;
+        const int take = std::min(count - done, HopSamples - m_filled);
+        std::copy_n(samples + done, take, m_hop.begin() + m_filled);
+        m_filled += take;
+        done += take;
         if (m_filled == HopSamples) {
             analyseHop();
             m_filled = 0;
@@ -115,44 +140,69 @@ void DtmfToneDetector::process(const float* samples, int count, int64_t position
     }
 }
 
+void DtmfToneDetector::phaseGroup(const Spectrum& hop, int group, Spectrum& window) const {
+    // The window is the last half and this one, phased as one correlation.
+    for (size_t t = size_t(group) * GroupTones; t < size_t(group + 1) * GroupTones; ++t)
+        window[t] = m_previousHop[t] + correlators().hopUnturn[t] * hop[t];
+}
+
 void DtmfToneDetector::analyseHop() {
     float energy = 0;
     for (const float s : m_hop)
         energy += s * s;
+    const bool loud = energy >= HopGateEnergy;
     Spectrum hop{};
-    if (energy >= HopGateEnergy) {
-        const Correlators& c = correlators();
-        Correlators::Tones real{};
-        Correlators::Tones imaginary{};
-        for (size_t n = 0; n < m_hop.size(); ++n) {
-            for (size_t t = 0; t < real.size(); ++t) {
-                real[t] += m_hop[n] * c.real[n][t];
-                imaginary[t] += m_hop[n] * c.imaginary[n][t];
-            }
-        }
-        for (size_t t = 0; t < hop.size(); ++t)
-            hop[t] = {real[t], imaginary[t]};
+    if (loud)
+        correlateGroup<0>(m_hop, hop);
+    const float windowEnergy = energy + m_previousHopEnergy;
+    Spectrum window{};
+    phaseGroup(hop, 0, window);
+    // The high group's correlators run only where the low group could hold a key's tone.
+    Key key;
+    bool highDone = false;
+    if (lowGroupMayHoldKey(window, windowEnergy)) {
+        if (m_previousHighPending)
+            correlateGroup<4>(m_previousSamples, m_previousHop);
+        if (loud)
+            correlateGroup<4>(m_hop, hop);
+        highDone = true;
+        phaseGroup(hop, 1, window);
+        key = keyInWindow(window, windowEnergy);
     }
-    // The window is this half and the one before it, phased as one correlation.
-    Spectrum window;
-    for (size_t t = 0; t < window.size(); ++t)
-        window[t] = m_previousHop[t] + correlators().hopUnturn[t] * hop[t];
-    const Key key = keyInWindow(window, energy + m_previousHopEnergy);
     follow(key, window, m_hopStart);
+    m_previousHighPending = loud && !highDone;
+    if (m_previousHighPending)
+        m_previousSamples = m_hop;
     m_previousHop = hop;
     m_previousHopEnergy = energy;
     m_previousWindow = window;
     m_previousKey = key.key;
 }
 
-DtmfToneDetector::Key DtmfToneDetector::keyInWindow(const Spectrum& window,
-                                                    float windowEnergy) const {
+void DtmfToneDetector::weighGroup(const Spectrum& window, int group, std::array<float, 8>& energy) {
+    // A tone of amplitude a correlates to a * WindowSamples / 2; its energy is a^2 * N / 2.
+    for (size_t t = size_t(group) * GroupTones; t < size_t(group + 1) * GroupTones; ++t)
+        energy[t] = std::norm(window[t]) * 2 / WindowSamples;
+}
+
+bool DtmfToneDetector::lowGroupMayHoldKey(const Spectrum& window, float windowEnergy) {
+    if (windowEnergy < 2 * MinToneEnergy)
+        return false;
+    std::array<float, 8> energy{};
+    weighGroup(window, 0, energy);
+    const GroupPeak low = peakOf(energy, 0);
+    // The high tone is at most MaxTwist times the low one: together they must still hold their
+    // share of the window's energy.
+    return low.clear && low.energy >= MinToneEnergy &&
+           low.energy + low.energy * MaxTwist >= MinToneShare * windowEnergy;
+}
+
+DtmfToneDetector::Key DtmfToneDetector::keyInWindow(const Spectrum& window, float windowEnergy) {
     if (windowEnergy < 2 * MinToneEnergy)
         return {};
-    // A tone of amplitude a correlates to a * WindowSamples / 2; its energy is a^2 * N / 2.
-    std::array<float, 8> energy;
-    for (size_t t = 0; t < energy.size(); ++t)
-        energy[t] = std::norm(window[t]) * 2 / WindowSamples;
+    std::array<float, 8> energy{};
+    weighGroup(window, 0, energy);
+    weighGroup(window, 1, energy);
     const GroupPeak low = peakOf(energy, 0);
     const GroupPeak high = peakOf(energy, 4);
     if (!low.clear || !high.clear || low.energy < MinToneEnergy || high.energy < MinToneEnergy)

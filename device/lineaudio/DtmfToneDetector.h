@@ -2,6 +2,7 @@
 
 #include <array>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -20,7 +21,8 @@ struct DtmfTone {
 // lie within the twist a line may give them, and together they carry a good part of the window's
 // energy. A tone is reported when it ends, once its two frequencies, measured from the phase
 // that each turns through from window to window, lie within what a sender may deviate. Silence
-// costs one sum of squares per half window.
+// costs one sum of squares per half window, and a window whose low group holds no key's tone
+// (as under FSK, whose tones lie higher) the low group's correlators alone.
 class DtmfToneDetector {
 public:
     using ToneSink = std::function<void(const DtmfTone&)>;
@@ -43,8 +45,16 @@ private:
         int highTone = 0;
     };
 
+    static constexpr size_t GroupTones = 4;
+
     void analyseHop();
-    Key keyInWindow(const Spectrum& window, float windowEnergy) const;
+    // That group's tones in the window of the last half and this one.
+    void phaseGroup(const Spectrum& hop, int group, Spectrum& window) const;
+    // Each of one group's tones' energy in the window.
+    static void weighGroup(const Spectrum& window, int group, std::array<float, 8>& energy);
+    // Whether the window's low group holds a tone that a key could have.
+    static bool lowGroupMayHoldKey(const Spectrum& window, float windowEnergy);
+    static Key keyInWindow(const Spectrum& window, float windowEnergy);
     void follow(const Key& key, const Spectrum& window, int64_t centre);
     void endTone();
 
@@ -53,7 +63,11 @@ private:
     int m_filled = 0;
     int64_t m_hopStart = 0;
     float m_previousHopEnergy = 0;
+    // The last half window's correlators; the high group's are run only once a window needs
+    // them, from its samples (they stay 0 where the half was too weak to hold a tone).
     Spectrum m_previousHop{};
+    bool m_previousHighPending = false;
+    std::array<float, HopSamples> m_previousSamples{};
     Spectrum m_previousWindow{};
     char m_previousKey = 0;
 

@@ -1,7 +1,9 @@
 #include "device/lineaudio/FskCorrelator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 
@@ -17,71 +19,56 @@ constexpr float ClaritySmoothing = 1.0f / 32;
 // The running sums are rebuilt from the window this often, so rounding cannot pile up.
 constexpr int RefreshInterval = 4096;
 
-// One period of the oscillator e^(-j 2 pi f n / rate), and a block's length more.
-void makeOscillator(int frequencyHz, int period, std::vector<float>& cosines,
-                    std::vector<float>& sines) {
-    for (int n = 0; n < period + FskCorrelator::MaxBlock; ++n) {
-        const std::complex<float> turn = std::polar(
-            1.0f, float(-2 * std::numbers::pi * frequencyHz * (n % period) / double(SampleRate)));
-        cosines.push_back(turn.real());
-        sines.push_back(turn.imag());
-    }
-}
-
-// The loops below take their arrays as restrict parameters, so that the compiler vectorises them
-// without checking at run time whether they overlap.
-void mixDown(const float* __restrict samples, const float* __restrict cosines,
-             const float* __restrict sines, float* __restrict re, float* __restrict im, int count) {
-    for (int i = 0; i < count; ++i) {
-        re[i] = cosines[i] * samples[i];
-        im[i] = sines[i] * samples[i];
-    }
-}
-
-void square(const float* __restrict samples, float* __restrict squares, int count) {
-    for (int i = 0; i < count; ++i)
-        squares[i] = samples[i] * samples[i];
-}
-
-void energies(const float* __restrict re, const float* __restrict im, float* __restrict energy,
-              int count) {
-    for (int i = 0; i < count; ++i)
-        energy[i] = re[i] * re[i] + im[i] * im[i];
-}
-
-// The two tones' energy beyond the share of the line's power that clear FSK puts in them.
-void toneExcess(const float* __restrict mark, const float* __restrict space,
-                const float* __restrict power, float share, float* __restrict excess, int count) {
-    for (int i = 0; i < count; ++i)
-        excess[i] = mark[i] + space[i] - share * power[i];
-}
-
-int periodOf(int frequencyHz) {
-    return SampleRate / std::gcd(SampleRate, frequencyHz);
+// The oscillator e^(-j 2 pi f n / rate) at sample n, from its phase within its period, so that
+// it stays exact however far the stream has run.
+std::complex<float> turnOf(int frequencyHz, int n) {
+    const int period = SampleRate / std::gcd(SampleRate, frequencyHz);
+    return std::polar(
+        1.0f, float(-2 * std::numbers::pi * frequencyHz * (n % period) / double(SampleRate)));
 }
 
 } // namespace
 
 FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     : m_window(window)
-    , m_spacePeriod(periodOf(modem.spaceHz))
-    , m_markPeriod(periodOf(modem.markHz))
+    , m_period(std::lcm(SampleRate / std::gcd(SampleRate, modem.spaceHz),
+                        SampleRate / std::gcd(SampleRate, modem.markHz)))
     // A tone alone puts window/2 times the window's power into its correlator; white noise puts
     // in its power once, into each.
-    , m_clearToneShare(ClearToneShare * float(window) / 2) {
-    makeOscillator(modem.spaceHz, m_spacePeriod, m_spaceCos, m_spaceSin);
-    makeOscillator(modem.markHz, m_markPeriod, m_markCos, m_markSin);
-    for (std::vector<float>& mixed : m_mixed)
-        mixed.assign(window + MaxBlock, 0.0f);
-    for (std::vector<float>& sums : m_sums)
-        sums.assign(MaxBlock, 0.0f);
-    m_spaceEnergy.assign(MaxBlock, 0.0f);
-    m_markEnergy.assign(MaxBlock, 0.0f);
-    m_clarityInput.assign(MaxBlock, 0.0f);
-    m_clear.assign(MaxBlock, 0);
+    , m_clearToneShare(ClearToneShare * float(window) / 2)
+    , m_mixed(size_t(window + MaxBlock), Tones{})
+    , m_squares(size_t(window + MaxBlock), 0.0f)
+    , m_sums(MaxBlock, Tones{})
+    , m_power(MaxBlock, 0.0f)
+    , m_spaceEnergy(MaxBlock, 0.0f)
+    , m_markEnergy(MaxBlock, 0.0f)
+    , m_difference(MaxBlock, 0.0f)
+    , m_differenceAndEnergy(2 * MaxBlock, 0.0f)
+    , m_clarityInput(MaxBlock, 0.0f)
+    , m_clear(MaxBlock, 0) {
+    for (int n = 0; n < m_period + MaxBlock; ++n) {
+        const std::complex<float> space = turnOf(modem.spaceHz, n);
+        const std::complex<float> mark = turnOf(modem.markHz, n);
+        m_turns.push_back(Tones{space.real(), space.imag(), mark.real(), mark.imag()});
+    }
 }
 
 void FskCorrelator::correlate(const float* samples, int count) {
+    measure(samples, count);
+    judgeClarity(std::array{this}, count);
+    keepWindow(count);
+}
+
+void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
+                                  int count) {
+    first.measure(samples, count);
+    second.measure(samples, count);
+    judgeClarity(std::array{&first, &second}, count);
+    first.keepWindow(count);
+    second.keepWindow(count);
+}
+
+void FskCorrelator::measure(const float* samples, int count) {
     for (int done = 0; done < count;) {
         // A refresh of the sums ends a stretch, so that the energies after it start from them.
         const int untilRefresh = RefreshInterval - int(m_time % RefreshInterval);
@@ -94,76 +81,118 @@ void FskCorrelator::correlate(const float* samples, int count) {
         done += stretch;
     }
     weigh(count);
-    judgeClarity(count);
-    // The window's last samples move to the front for the next block.
-    for (std::vector<float>& mixed : m_mixed)
-        std::copy(mixed.begin() + count, mixed.begin() + count + m_window, mixed.begin());
+}
+
+void FskCorrelator::keepWindow(int count) {
+    std::copy(m_mixed.begin() + count, m_mixed.begin() + count + m_window, m_mixed.begin());
+    std::copy(m_squares.begin() + count, m_squares.begin() + count + m_window, m_squares.begin());
 }
 
 void FskCorrelator::mix(const float* samples, int from, int count) {
-    const int64_t spacePhase = m_time % m_spacePeriod;
-    const int64_t markPhase = m_time % m_markPeriod;
-    const int at = m_window + from;
-    mixDown(samples, m_spaceCos.data() + spacePhase, m_spaceSin.data() + spacePhase,
-            m_mixed[SpaceRe].data() + at, m_mixed[SpaceIm].data() + at, count);
-    mixDown(samples, m_markCos.data() + markPhase, m_markSin.data() + markPhase,
-            m_mixed[MarkRe].data() + at, m_mixed[MarkIm].data() + at, count);
-    square(samples, m_mixed[Power].data() + at, count);
+    const Tones* turns = m_turns.data() + m_time % m_period;
+    Tones* mixed = m_mixed.data() + m_window + from;
+    float* squares = m_squares.data() + m_window + from;
+    for (int i = 0; i < count; ++i) {
+        mixed[i] = turns[i] * samples[i];
+        squares[i] = samples[i] * samples[i];
+    }
 }
 
 void FskCorrelator::sum(int from, int count) {
-    // Each sum gains the newest sample and loses the one a window before it. The five chains
-    // step together, so that each one's additions wait on its own last only.
-    std::array<const float*, Channels> newest;
-    std::array<const float*, Channels> oldest;
-    std::array<float*, Channels> sums;
-    for (int c = 0; c < Channels; ++c) {
-        newest[c] = m_mixed[c].data() + m_window + from;
-        oldest[c] = m_mixed[c].data() + from;
-        sums[c] = m_sums[c].data() + from;
-    }
-    std::array<float, Channels> running = m_running;
+    // Each sum gains the newest sample and loses the one a window before it; the four tone sums
+    // step together in their vector, the power's beside them.
+    const Tones* newest = m_mixed.data() + m_window + from;
+    const Tones* oldest = m_mixed.data() + from;
+    const float* newestSquare = m_squares.data() + m_window + from;
+    const float* oldestSquare = m_squares.data() + from;
+    Tones running = m_running;
+    float power = m_runningPower;
     for (int i = 0; i < count; ++i) {
-        for (int c = 0; c < Channels; ++c) {
-            running[c] += newest[c][i] - oldest[c][i];
-            sums[c][i] = running[c];
-        }
+        running += newest[i] - oldest[i];
+        m_sums[size_t(from + i)] = running;
+        power += newestSquare[i] - oldestSquare[i];
+        m_power[size_t(from + i)] = power;
     }
     m_running = running;
+    m_runningPower = power;
 }
 
 void FskCorrelator::refreshSums(int last) {
     // Summed afresh over the window ending at sample last of the block, in the order of the
     // samples' places in a ring one window long.
     const int64_t lastTime = m_time - 1;
-    for (int c = 0; c < Channels; ++c) {
-        float total = 0;
-        for (int slot = 0; slot < m_window; ++slot) {
-            const int back = int(((lastTime - slot) % m_window + m_window) % m_window);
-            total += m_mixed[c][size_t(m_window + last - back)];
-        }
-        m_running[c] = total;
-        m_sums[c][size_t(last)] = total;
+    Tones total{};
+    float power = 0;
+    for (int slot = 0; slot < m_window; ++slot) {
+        const int back = int(((lastTime - slot) % m_window + m_window) % m_window);
+        total += m_mixed[size_t(m_window + last - back)];
+        power += m_squares[size_t(m_window + last - back)];
     }
+    m_running = total;
+    m_runningPower = power;
+    m_sums[size_t(last)] = total;
+    m_power[size_t(last)] = power;
 }
 
 void FskCorrelator::weigh(int count) {
-    energies(m_sums[SpaceRe].data(), m_sums[SpaceIm].data(), m_spaceEnergy.data(), count);
-    energies(m_sums[MarkRe].data(), m_sums[MarkIm].data(), m_markEnergy.data(), count);
-    toneExcess(m_markEnergy.data(), m_spaceEnergy.data(), m_sums[Power].data(), m_clearToneShare,
-               m_clarityInput.data(), count);
+    // Four samples at a time, their squared sums turned so that each lane holds one sample's:
+    // every energy is then one vector operation for the four. The block's arrays are whole
+    // vectors long, so that a last vector past the block's end stays inside them.
+    static_assert(MaxBlock % 4 == 0);
+    for (size_t i = 0; i < size_t(count); i += 4) {
+        const Tones q0 = m_sums[i] * m_sums[i];
+        const Tones q1 = m_sums[i + 1] * m_sums[i + 1];
+        const Tones q2 = m_sums[i + 2] * m_sums[i + 2];
+        const Tones q3 = m_sums[i + 3] * m_sums[i + 3];
+        const Tones spaces01 =
+            __builtin_shufflevector(q0, q1, SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+        const Tones spaces23 =
+            __builtin_shufflevector(q2, q3, SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+        const Tones marks01 =
+            __builtin_shufflevector(q0, q1, MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+        const Tones marks23 =
+            __builtin_shufflevector(q2, q3, MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+        const Tones space = __builtin_shufflevector(spaces01, spaces23, 0, 2, 4, 6) +
+                            __builtin_shufflevector(spaces01, spaces23, 1, 3, 5, 7);
+        const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
+                           __builtin_shufflevector(marks01, marks23, 1, 3, 5, 7);
+        Tones power;
+        std::memcpy(&power, m_power.data() + i, sizeof power);
+        const Tones both = mark + space;
+        const Tones difference = mark - space;
+        // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
+        const Tones excess = both - m_clearToneShare * power;
+        std::memcpy(m_spaceEnergy.data() + i, &space, sizeof space);
+        std::memcpy(m_markEnergy.data() + i, &mark, sizeof mark);
+        std::memcpy(m_difference.data() + i, &difference, sizeof difference);
+        const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
+        const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
+        std::memcpy(m_differenceAndEnergy.data() + 2 * i, &pairs01, sizeof pairs01);
+        std::memcpy(m_differenceAndEnergy.data() + 2 * i + 4, &pairs23, sizeof pairs23);
+        std::memcpy(m_clarityInput.data() + i, &excess, sizeof excess);
+    }
 }
 
-void FskCorrelator::judgeClarity(int count) {
-    float clarity = m_clarity;
-    bool anyClear = false;
-    for (int i = 0; i < count; ++i) {
-        clarity += ClaritySmoothing * (m_clarityInput[i] - clarity);
-        m_clear[i] = clarity > 0;
-        anyClear |= clarity > 0;
+template <size_t N>
+void FskCorrelator::judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count) {
+    std::array<float, N> clarity;
+    std::array<int, N> lastClear;
+    for (size_t c = 0; c < N; ++c) {
+        clarity[c] = correlators[c]->m_clarity;
+        lastClear[c] = -1;
     }
-    m_clarity = clarity;
-    m_anyClear = anyClear;
+    for (int i = 0; i < count; ++i) {
+        for (size_t c = 0; c < N; ++c) {
+            FskCorrelator& correlator = *correlators[c];
+            clarity[c] += ClaritySmoothing * (correlator.m_clarityInput[size_t(i)] - clarity[c]);
+            correlator.m_clear[size_t(i)] = clarity[c] > 0;
+            lastClear[c] = clarity[c] > 0 ? i : lastClear[c];
+        }
+    }
+    for (size_t c = 0; c < N; ++c) {
+        correlators[c]->m_clarity = clarity[c];
+        correlators[c]->m_lastClear = lastClear[c];
+    }
 }
 
 } // namespace lineaudio

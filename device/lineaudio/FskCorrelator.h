@@ -3,6 +3,7 @@
 #include "device/lineaudio/FskModem.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,9 +11,10 @@ namespace lineaudio {
 
 // The front end of an FSK receiver, a block of samples at a time: the line mixed down at the
 // modem's space and mark tones and summed over the last bit's length, each tone's energy in its
-// sum, and whether the tones hold most of the line's power (clear FSK). Every stage is a plain
-// loop over the block, so that the compiler vectorises the mixers and the energies; only the
-// running sums and the clarity carry from sample to sample.
+// sum, and whether the tones hold most of the line's power (clear FSK). The two tones' real and
+// imaginary parts travel together in the four lanes of one vector, so that their mixers and
+// running sums are one vector operation a sample; only the running sums and the clarity carry
+// from sample to sample.
 class FskCorrelator {
 public:
     // The most samples one call takes.
@@ -23,51 +25,73 @@ public:
 
     // Correlates count samples (at most MaxBlock); the outputs below hold until the next call.
     void correlate(const float* samples, int count);
+    // The same for two correlators on the same samples, whose clarities, each a chain from
+    // sample to sample, are then judged side by side.
+    static void correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
+                              int count);
 
     // Per sample of the block: each tone's sum over the window ending there, its energy, and
     // whether the line carried clear FSK.
-    float spaceRe(int i) const { return m_sums[SpaceRe][i]; }
-    float spaceIm(int i) const { return m_sums[SpaceIm][i]; }
-    float markRe(int i) const { return m_sums[MarkRe][i]; }
-    float markIm(int i) const { return m_sums[MarkIm][i]; }
-    float spaceEnergy(int i) const { return m_spaceEnergy[i]; }
-    float markEnergy(int i) const { return m_markEnergy[i]; }
-    bool clear(int i) const { return m_clear[i]; }
-    // Whether any sample of the block carried clear FSK.
-    bool anyClear() const { return m_anyClear; }
+    float spaceRe(int i) const { return m_sums[size_t(i)][SpaceRe]; }
+    float spaceIm(int i) const { return m_sums[size_t(i)][SpaceIm]; }
+    float markRe(int i) const { return m_sums[size_t(i)][MarkRe]; }
+    float markIm(int i) const { return m_sums[size_t(i)][MarkIm]; }
+    float spaceEnergy(int i) const { return m_spaceEnergy[size_t(i)]; }
+    float markEnergy(int i) const { return m_markEnergy[size_t(i)]; }
+    // The mark tone's energy less the space tone's.
+    const float* differences() const { return m_difference.data(); }
+    // Per sample, the four tone sums (space real and imaginary, then mark), and the difference
+    // with the two tones' energy together: laid out so that a sample's whole correlation is
+    // copied in two moves, which a reader loading it whole can take straight from the store.
+    const float* tones(int i) const { return reinterpret_cast<const float*>(&m_sums[size_t(i)]); }
+    const float* differenceAndEnergy(int i) const { return &m_differenceAndEnergy[2 * size_t(i)]; }
+    const uint8_t* clearness() const { return m_clear.data(); }
+    bool clear(int i) const { return m_clear[size_t(i)]; }
+    // The block's last sample that carried clear FSK, -1 where none did.
+    int lastClear() const { return m_lastClear; }
 
 private:
-    enum Channel { SpaceRe, SpaceIm, MarkRe, MarkIm, Power, Channels };
+    // The lanes of a tone vector.
+    enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
+    using Tones = float __attribute__((vector_size(16)));
 
+    // Everything but the clarity.
+    void measure(const float* samples, int count);
     // A stretch of the block from sample from on, with no refresh of the sums inside it.
     void mix(const float* samples, int from, int count);
     void sum(int from, int count);
     // The sums rebuilt from the window that ends at the block's sample last.
     void refreshSums(int last);
     void weigh(int count);
-    void judgeClarity(int count);
+    template <size_t N>
+    static void judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count);
+    // The window's last samples move to the front for the next block.
+    void keepWindow(int count);
 
     int m_window;
-    int m_spacePeriod;
-    int m_markPeriod;
-    // One period of each mixer's oscillator, and then as much again as a block needs, so that a
-    // block reads it from its phase on without wrapping.
-    std::vector<float> m_spaceCos;
-    std::vector<float> m_spaceSin;
-    std::vector<float> m_markCos;
-    std::vector<float> m_markSin;
+    // After this many samples both mixers' oscillators repeat.
+    int m_period;
+    // The two oscillators side by side over that period, and then as much again as a block
+    // needs, so that a block reads them from its phase on without wrapping.
+    std::vector<Tones> m_turns;
     int64_t m_time = 0; // samples correlated so far
     float m_clearToneShare;
     float m_clarity = 0; // above 0 while the tones hold most of the line's power
-    std::array<float, Channels> m_running{};
-    // Per channel, the window's last samples before the block and then the block's own.
-    std::array<std::vector<float>, Channels> m_mixed;
-    std::array<std::vector<float>, Channels> m_sums;
+    Tones m_running{};
+    float m_runningPower = 0;
+    // The window's last samples before the block and then the block's own: mixed down, and
+    // squared for the line's power.
+    std::vector<Tones> m_mixed;
+    std::vector<float> m_squares;
+    std::vector<Tones> m_sums;
+    std::vector<float> m_power;
     std::vector<float> m_spaceEnergy;
     std::vector<float> m_markEnergy;
+    std::vector<float> m_difference;
+    std::vector<float> m_differenceAndEnergy;
     std::vector<float> m_clarityInput;
     std::vector<uint8_t> m_clear;
-    bool m_anyClear = false;
+    int m_lastClear = -1;
 };
 
 } // namespace lineaudio

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <numeric>
@@ -29,11 +30,11 @@ uint8_t checksumOf(const QByteArray& bytes) {
 }
 
 // The message's bits as sent: per character a start bit, eight data bits (lowest first), a stop
-// bit; the checksum last.
-std::vector<bool> bitsOf(const ReceivedMessage& message) {
+// bit; the checksum last. A byte a bit, so that the fit below reads each without a shift.
+std::vector<uint8_t> bitsOf(const ReceivedMessage& message) {
     QByteArray characters = message.bytes;
     characters.append(char(checksumOf(message.bytes)));
-    std::vector<bool> bits;
+    std::vector<uint8_t> bits;
     for (const char character : characters) {
         bits.push_back(false);
         for (int i = 0; i < 8; ++i)
@@ -47,22 +48,30 @@ std::vector<bool> bitsOf(const ReceivedMessage& message) {
 // any other.
 class MixedLine {
 public:
-    MixedLine(const LineHistory& line, int64_t from, int64_t to, int frequencyHz)
+    // line: the samples from position from on.
+    MixedLine(const std::vector<float>& line, int64_t from, int frequencyHz)
         : m_from(from) {
         // The mixer repeats after this many samples, which keeps its phase exact however far
         // the stream has run.
         const int period = SampleRate / std::gcd(SampleRate, frequencyHz);
         std::vector<std::complex<double>> mixer;
-        for (int n = 0; n < period; ++n)
+        std::vector<std::complex<double>> mirrorMixer;
+        for (int n = 0; n < period; ++n) {
             mixer.push_back(std::polar(1.0, -2 * std::numbers::pi * frequencyHz * n / SampleRate));
-        m_line.reserve(size_t(to - from + 1));
-        m_mirror.reserve(size_t(to - from + 1));
-        m_line.emplace_back();
-        m_mirror.emplace_back();
-        for (int64_t n = from; n < to; ++n) {
-            const std::complex<double> turn = mixer[size_t(n % period)];
-            m_line.push_back(m_line.back() + double(line.at(n)) * turn);
-            m_mirror.push_back(m_mirror.back() + turn * turn);
+            mirrorMixer.push_back(mixer.back() * mixer.back());
+        }
+        // Running sums from the first sample: entry n holds the samples before n.
+        m_line.resize(line.size() + 1);
+        m_mirror.resize(line.size() + 1);
+        std::complex<double> lineSum;
+        std::complex<double> mirrorSum;
+        auto phase = size_t(from % period);
+        for (size_t n = 0; n < line.size(); ++n) {
+            lineSum += double(line[n]) * mixer[phase];
+            mirrorSum += mirrorMixer[phase];
+            m_line[n + 1] = lineSum;
+            m_mirror[n + 1] = mirrorSum;
+            phase = phase + 1 == size_t(period) ? 0 : phase + 1;
         }
     }
     // The line mixed down and summed over the samples from `from` up to `to`.
@@ -94,17 +103,18 @@ struct Placement {
 };
 
 // How well the bits fit the line placed so: the energy of each bit's own tone less the other's.
-double fit(const MixedLine& mark, const MixedLine& space, const std::vector<bool>& bits,
+double fit(const MixedLine& mark, const MixedLine& space, const std::vector<uint8_t>& bits,
            const Placement& placement) {
     double sum = 0;
     auto edge = [&](size_t k) {
         return int64_t(std::floor(placement.begin + double(k) * placement.length + 0.5));
     };
+    int64_t from = edge(0);
     for (size_t k = 0; k < bits.size(); ++k) {
-        const int64_t from = edge(k);
         const int64_t to = edge(k + 1);
         const double difference = std::norm(mark.sum(from, to)) - std::norm(space.sum(from, to));
         sum += bits[k] ? difference : -difference;
+        from = to;
     }
     return sum;
 }
@@ -114,7 +124,7 @@ double fit(const MixedLine& mark, const MixedLine& space, const std::vector<bool
 std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedMessage& message) {
     if (!message.intact || message.standard == ClipStandard::Dtmf || message.bytes.isEmpty())
         return std::nullopt;
-    const std::vector<bool> bits = bitsOf(message);
+    const std::vector<uint8_t> bits = bitsOf(message);
     const int count = int(bits.size());
     // The receiver places the message from the end of its first start bit to the end of its
     // last stop bit.
@@ -131,8 +141,10 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     // and both fit the bits alike.
     const int markHz = (etsi.markHz + bell.markHz) / 2;
     const int spaceHz = (etsi.spaceHz + bell.spaceHz) / 2;
-    const MixedLine mark(line, from, to, markHz);
-    const MixedLine space(line, from, to, spaceHz);
+    std::vector<float> heard(size_t(to - from));
+    line.read(from, int(to - from), heard.data());
+    const MixedLine mark(heard, from, markHz);
+    const MixedLine space(heard, from, spaceHz);
 
     // The receiver placed the bits to within a few samples: move them to where they fit best.
     Placement placement{begin, length};

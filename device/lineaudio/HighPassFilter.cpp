@@ -29,4 +29,13 @@ HighPassFilter::HighPassFilter() {
     }
 }
 
+void HighPassFilter::filter(const int16_t* samples, float* filtered, int count) {
+    // The sections are copied in and out, so that their state stays in registers: the output
+    // could alias it otherwise, and each sample would wait on a store and a load.
+    std::array<Section, 2> sections = m_sections;
+    for (int i = 0; i < count; ++i)
+        filtered[i] = sections[1].filter(sections[0].filter(float(samples[i])));
+    m_sections = sections;
+}
+
 } // namespace lineaudio

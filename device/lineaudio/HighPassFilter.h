@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace lineaudio {
 
@@ -9,11 +10,8 @@ namespace lineaudio {
 class HighPassFilter {
 public:
     HighPassFilter();
-    float filter(float sample) {
-        for (Section& section : m_sections)
-            sample = section.filter(sample);
-        return sample;
-    }
+    // Filters count samples into filtered.
+    void filter(const int16_t* samples, float* filtered, int count);
 
 private:
     // One biquad in transposed direct form II.

@@ -92,11 +92,9 @@ void LineDecoder::wake(int64_t position) {
 
 void LineDecoder::hear(const int16_t* samples, int count, int64_t position) {
     m_filtered.resize(count);
-    for (int i = 0; i < count; ++i)
-        m_filtered[i] = m_filter.filter(samples[i]);
+    m_filter.filter(samples, m_filtered.data(), count);
     m_history.append(m_filtered.data(), count, position);
-    m_etsi.process(m_filtered.data(), count, position);
-    m_bell.process(m_filtered.data(), count, position);
+    SoftFskReceiver::processBoth(m_etsi, m_bell, m_filtered.data(), count, position);
     m_dtmf.process(m_filtered.data(), count, position);
     m_heardUntil = position + count;
     m_secondOpinion.advanceTo(m_heardUntil);

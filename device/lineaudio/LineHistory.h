@@ -19,7 +19,8 @@ public:
     bool holds(int64_t from, int64_t to) const;
     // The oldest position still held, where anything is.
     int64_t oldest() const;
-    float at(int64_t position) const { return m_ring[size_t(position % int64_t(m_ring.size()))]; }
+    // Copies the count samples from position on (all of them held) to out.
+    void read(int64_t position, int count, float* out) const;
 
 private:
     std::vector<float> m_ring;

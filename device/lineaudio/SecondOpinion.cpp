@@ -1,9 +1,11 @@
 #include "device/lineaudio/SecondOpinion.h"
 
+#include "device/lineaudio/MessageArbiter.h"
 #include "device/lineaudio/SpandspFskReceiver.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace lineaudio {
 
@@ -12,10 +14,20 @@ namespace {
 // Our receivers offer their readings of one message within this long of each other (each at the
 // message's last character or soon after its carrier ends), well within the arbiter's wait.
 constexpr int64_t ReadingsWait = SampleRate / 5;
+// A broken reading that ends early (a receiver of the other standard taking a length byte too
+// small from a burst it cannot read) comes before our intact reading of the same message; that
+// one comes within this long of the message's start for a message of up to 60 characters, and a
+// reading of spandsp's of any message that ends after the start is still in time for the arbiter.
+constexpr int64_t StartWait = SampleRate / 2;
+static_assert(StartWait < MessageArbiter::ReadingLatency);
 // spandsp's receivers lock on the marks before a message: 80 marks last 67 ms.
 constexpr int64_t LeadSamples = SampleRate / 2;
-// Intact readings are kept long enough to meet every broken reading of the same message.
-constexpr int64_t IntactKept = 2 * ReadingsWait;
+// A reading is offered once it has ended, and began at most as long before as the longest
+// message lasts (258 characters at 1200 bit/s), twice over for the marks between characters. An
+// intact reading is kept until no broken reading offered later can reach back to it: a broken
+// reading often runs on past the message into the noise after it, and is judged only then.
+constexpr int64_t LongestReading = 2 * 258 * 10 * SampleRate / 1200;
+constexpr int64_t IntactKept = LongestReading + ReadingsWait;
 constexpr int ReplayBlock = 256;
 
 bool overlaps(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) {
@@ -45,12 +57,21 @@ void SecondOpinion::note(const ReceivedMessage& ours) {
 
 void SecondOpinion::advanceTo(int64_t position) {
     m_heardUntil = position;
-    while (!m_waiting.empty() && m_waiting.front().end + ReadingsWait <= position) {
-        const Stretch stretch = m_waiting.front();
-        m_waiting.erase(m_waiting.begin());
-        judge(stretch, position);
+    for (auto stretch = m_waiting.begin(); stretch != m_waiting.end();) {
+        if (std::max(stretch->end + ReadingsWait, stretch->start + StartWait) > position) {
+            ++stretch;
+            continue;
+        }
+        const Stretch due = *stretch;
+        stretch = m_waiting.erase(stretch);
+        judge(due, position);
     }
-    std::erase_if(m_intact, [&](const Stretch& s) { return s.end + IntactKept < position; });
+    const int64_t earliestWaiting =
+        std::accumulate(m_waiting.begin(), m_waiting.end(), position,
+                        [](int64_t least, const Stretch& s) { return std::min(least, s.start); });
+    std::erase_if(m_intact, [&](const Stretch& s) {
+        return s.end + IntactKept < position && s.end < earliestWaiting;
+    });
 }
 
 void SecondOpinion::flush() {
@@ -73,12 +94,14 @@ void SecondOpinion::replay(int64_t from, int64_t to) {
         return;
     SpandspFskReceiver etsi(ClipStandard::EtsiFsk, m_sink);
     SpandspFskReceiver bell(ClipStandard::BellFsk, m_sink);
+    std::vector<float> heard(ReplayBlock);
     std::vector<int16_t> block(ReplayBlock);
     for (int64_t at = from; at < to; at += ReplayBlock) {
         const int count = int(std::min<int64_t>(ReplayBlock, to - at));
+        m_line.read(at, count, heard.data());
         for (int i = 0; i < count; ++i)
             block[size_t(i)] =
-                int16_t(std::lrint(std::clamp(m_line.at(at + i), -32768.0f, 32767.0f)));
+                int16_t(std::lrint(std::clamp(heard[size_t(i)], -32768.0f, 32767.0f)));
         etsi.process(block.data(), count, at);
         bell.process(block.data(), count, at);
     }

@@ -23,6 +23,7 @@ SoftFskReceiver::SoftFskReceiver(ClipStandard standard, MessageSink sink)
     , m_rateEstimator(SampleRate / fskModemFor(standard).bitRate)
     , m_clock(fskModemFor(standard), m_window, FskFramer(standard, std::move(sink))) {
     m_lookBack.reserve(LookBackSamples);
+    m_crossings.resize(std::max(FskCorrelator::MaxBlock, LookBackSamples));
 }
 
 void SoftFskReceiver::process(const float* samples, int count, int64_t position) {
@@ -34,28 +35,43 @@ void SoftFskReceiver::process(const float* samples, int count, int64_t position)
     }
 }
 
-Correlation SoftFskReceiver::correlationAt(int i) const {
-    const FskCorrelator& c = m_correlator;
-    return {{c.spaceRe(i), c.spaceIm(i)},
-            {c.markRe(i), c.markIm(i)},
-            c.markEnergy(i) - c.spaceEnergy(i),
-            c.markEnergy(i) + c.spaceEnergy(i)};
+void SoftFskReceiver::processBoth(SoftFskReceiver& first, SoftFskReceiver& second,
+                                  const float* samples, int count, int64_t position) {
+    for (int done = 0; done < count;) {
+        const int block = std::min(FskCorrelator::MaxBlock, count - done);
+        FskCorrelator::correlateBoth(first.m_correlator, second.m_correlator, samples + done,
+                                     block);
+        first.readBlock(block, position + done);
+        second.readBlock(block, position + done);
+        done += block;
+    }
 }
 
 void SoftFskReceiver::readBlock(int count, int64_t position) {
     if (!m_awake) {
-        if (!m_correlator.anyClear()) {
+        if (m_correlator.lastClear() < 0) {
             keepLookBack(count, position);
             return;
         }
         wake();
     }
+    const float* differences = m_correlator.differences();
+    const uint8_t* clear = m_correlator.clearness();
+    findTransitions(
+        count, position, [&](int i) { return differences[i]; },
+        [&](int i) { return clear[i] != 0; });
+    // The estimator does not depend on the clock, so the whole block's transitions go to it
+    // first; the clock takes a rate from the sample it came at.
+    auto change = m_rateChanges.begin();
     for (int i = 0; i < count; ++i) {
-        const bool clear = m_correlator.clear(i);
-        if (clear)
-            m_lastClear = position + i;
-        readSample(correlationAt(i), clear, position + i);
+        if (change != m_rateChanges.end() && change->sample == i) {
+            m_clock.setRate(change->bitsPerSample);
+            ++change;
+        }
+        m_clock.step(correlationAt(i), clear[i] != 0, position + i);
     }
+    if (m_correlator.lastClear() >= 0)
+        m_lastClear = position + m_correlator.lastClear();
     if (position + count - 1 - m_lastClear > m_restAfter) {
         m_clock.pause();
         m_rateEstimator.endBurst();
@@ -66,17 +82,35 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
     }
 }
 
-void SoftFskReceiver::readSample(const Correlation& correlation, bool clear, int64_t position) {
-    // The correlator says mark where the mark tone is the stronger; a bit transition lies where
-    // the difference changes sign, between the previous sample and this one.
-    const float difference = correlation.difference;
-    if ((difference >= 0) != (m_previousDifference >= 0)) {
-        const double crossing = m_previousDifference / (m_previousDifference - difference);
-        if (const auto rate = m_rateEstimator.transition(double(position - 1) + crossing, clear))
-            m_clock.setRate(*rate);
+template <typename Difference, typename Clear>
+void SoftFskReceiver::findTransitions(int count, int64_t position, Difference difference,
+                                      Clear clear) {
+    m_rateChanges.clear();
+    if (count == 0)
+        return;
+    // In noise the sign changes at random, so the samples where it does are gathered without a
+    // branch, and only they are looked at.
+    int crossings = 0;
+    float previous = m_previousDifference;
+    for (int i = 0; i < count; ++i) {
+        const float d = difference(i);
+        m_crossings[size_t(crossings)] = i;
+        crossings += int((d >= 0) != (previous >= 0));
+        previous = d;
     }
-    m_previousDifference = difference;
-    m_clock.step(correlation, clear, position);
+    for (int n = 0; n < crossings; ++n) {
+        const int i = m_crossings[size_t(n)];
+        // The transition lies where the difference crosses zero, between this sample and the one
+        // before.
+        const float before = i > 0 ? difference(i - 1) : m_previousDifference;
+        const double crossing = before / (before - difference(i));
+        const double time = double(position + i - 1) + crossing;
+        if (!clear(i))
+            m_rateEstimator.unclearTransition(time);
+        else if (const auto rate = m_rateEstimator.transition(time, true))
+            m_rateChanges.push_back({i, *rate});
+    }
+    m_previousDifference = previous;
 }
 
 void SoftFskReceiver::keepLookBack(int count, int64_t position) {
@@ -97,8 +131,13 @@ void SoftFskReceiver::wake() {
     m_awake = true;
     m_clock.resume(m_lookBackFrom);
     m_previousDifference = m_differenceBeforeLookBack;
-    for (size_t i = 0; i < m_lookBack.size(); ++i)
-        readSample(m_lookBack[i], false, m_lookBackFrom + int64_t(i));
+    // Read as a line without clear FSK, where the estimator finds no rate.
+    const int count = int(m_lookBack.size());
+    findTransitions(
+        count, m_lookBackFrom, [&](int i) { return m_lookBack[size_t(i)].difference; },
+        [](int) { return false; });
+    for (int i = 0; i < count; ++i)
+        m_clock.step(m_lookBack[size_t(i)], false, m_lookBackFrom + i);
     m_lookBack.clear();
 }
 

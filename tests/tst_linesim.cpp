@@ -161,7 +161,9 @@ private slots:
 void TestLineSim::messagesAreLaidOutByteForByte() {
     CallSetup call;
     call.dateTime = "01020304";
-    call.callingNumber = "12";
+    // A string moved in: assigning the two-character literal makes GCC 12 at -O3 warn, wrongly,
+    // of an uninitialised read inside the short-string copy.
+    call.callingNumber = std::string("12");
     call.nameAbsence = 'P';
     const Bytes expected{0x80, 17,  0x01, 8, '0', '1', '0',  '2', '0', '3',
                          '0',  '4', 0x02, 2, '1', '2', 0x08, 1,   'P'};

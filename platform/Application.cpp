@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace application {
 
@@ -78,7 +79,9 @@ int run(int& argc, char** argv, const QString& title,
             throw Exception(missing);
         // The program takes no arguments: Qt's own options (-reverse, -style, ...) must not act.
         int programNameOnly = std::min(argc, 1);
+        std::optional<desktopsession::DisplayConnectionSettings> connectionSettings(std::in_place);
         QApplication app(programNameOnly, argv);
+        connectionSettings.reset();
         desktopsession::translateQt(app);
         // The application name is the title; it also names the windows' class. The display name
         // is left unset: Qt would add it to every window's title bar.

@@ -9,6 +9,8 @@ namespace desktopsession {
 
 namespace {
 
+const char* const NoSharedMemoryPaint = "QT_XCB_NO_MITSHM";
+
 bool isWayland(const Session& session) {
     return !session.waylandDisplay.isEmpty() || session.sessionType == u"wayland";
 }
@@ -39,6 +41,17 @@ QString preparePlatform() {
     if (!choice.platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", choice.platform.toLocal8Bit());
     return choice.missing;
+}
+
+DisplayConnectionSettings::DisplayConnectionSettings()
+    : m_setHere(!qEnvironmentVariableIsSet(NoSharedMemoryPaint)) {
+    if (m_setHere)
+        qputenv(NoSharedMemoryPaint, "1");
+}
+
+DisplayConnectionSettings::~DisplayConnectionSettings() {
+    if (m_setHere)
+        qunsetenv(NoSharedMemoryPaint);
 }
 
 bool translateQt(QCoreApplication& application) {

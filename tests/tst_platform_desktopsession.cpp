@@ -11,6 +11,8 @@ class DesktopSessionTest : public QObject {
 private slots:
     void choosesThePlatform_data();
     void choosesThePlatform();
+    void displaySettingsLastWhileConnecting_data();
+    void displaySettingsLastWhileConnecting();
 };
 
 void DesktopSessionTest::choosesThePlatform_data() {
@@ -41,6 +43,32 @@ void DesktopSessionTest::choosesThePlatform() {
     QCOMPARE(!choice.missing.isEmpty(), missing);
     if (missing)
         QVERIFY2(choice.missing.contains(u"DISPLAY"), qPrintable(choice.missing));
+}
+
+// Paints without shared memory while the connection opens, and leaves the process's environment
+// as it found it: unset for the processes it starts, or the user's own value.
+void DesktopSessionTest::displaySettingsLastWhileConnecting_data() {
+    QTest::addColumn<QByteArray>("userValue");
+    QTest::addColumn<QByteArray>("whileConnecting");
+    QTest::newRow("not set by the user") << QByteArray() << QByteArray("1");
+    QTest::newRow("set by the user") << QByteArray("0") << QByteArray("0");
+}
+
+void DesktopSessionTest::displaySettingsLastWhileConnecting() {
+    QFETCH(QByteArray, userValue);
+    QFETCH(QByteArray, whileConnecting);
+    const char* const name = "QT_XCB_NO_MITSHM";
+    if (userValue.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, userValue);
+    {
+        const desktopsession::DisplayConnectionSettings settings;
+        QCOMPARE(qgetenv(name), whileConnecting);
+    }
+    QCOMPARE(qEnvironmentVariableIsSet(name), !userValue.isNull());
+    QCOMPARE(qgetenv(name), userValue);
+    qunsetenv(name);
 }
 
 QTEST_GUILESS_MAIN(DesktopSessionTest)

@@ -41,9 +41,6 @@ public:
     // (1 to MaxLines), 1 without a card.
     virtual Opened openCapture(const QString& pcmName, int requestedLines) const = 0;
 
-    // The most channels a capture device takes, 0 where it cannot be opened to ask.
-    virtual unsigned maxCaptureChannels(const QByteArray& pcmName) const = 0;
-
     // A capture device of a sound card, as hw:CARD,DEVICE.
     struct CaptureDevice {
         QByteArray hardware;

@@ -67,8 +67,4 @@ void AlsaSource::describeCard(const AlsaModule::Card& card) {
     }
 }
 
-unsigned maxCaptureChannels(const QByteArray& pcmName) {
-    return alsaModule().maxCaptureChannels(pcmName);
-}
-
 } // namespace lineaudio

@@ -44,8 +44,4 @@ private:
     QString m_serial;
 };
 
-// The most channels an ALSA capture device takes, 0 where it cannot be opened to ask (absent,
-// or in use). Throws EControlError where the alsa module cannot be loaded.
-unsigned maxCaptureChannels(const QByteArray& pcmName);
-
 } // namespace lineaudio

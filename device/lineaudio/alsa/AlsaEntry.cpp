@@ -12,10 +12,6 @@ public:
         return AlsaCapture::open(pcmName, requestedLines);
     }
 
-    unsigned maxCaptureChannels(const QByteArray& pcmName) const override {
-        return AlsaCapture::maxCaptureChannels(pcmName);
-    }
-
     QList<CaptureDevice> captureDevices() const override { return AlsaCapture::captureDevices(); }
 };
 

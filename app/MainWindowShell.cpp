@@ -15,18 +15,6 @@
 #include <QTime>
 #include <QTimer>
 
-namespace {
-
-// Shows a secondary window (its show handler runs only if it was hidden) and brings it to the
-// front.
-void showAndRaise(QWidget& window) {
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
-} // namespace
-
 void TForm1::ApplicationEvents1Exception(QObject*, const Exception& E) {
     Memo2->appendLine(timeformat::formatLongTime(QTime::currentTime()) + u':' + E.message());
 }
@@ -60,15 +48,15 @@ void TForm1::Timer2Timer(QObject*) {
 }
 
 void TForm1::BalantKlavuzu1Click(QObject*) {
-    showAndRaise(secondarywindows::connectionGuide());
+    secondarywindows::showAndRaise(secondarywindows::connectionGuide());
 }
 
 void TForm1::Ayar1Click(QObject*) {
-    showAndRaise(secondarywindows::recommendedSettings());
+    secondarywindows::showAndRaise(secondarywindows::recommendedSettings());
 }
 
 void TForm1::Yardm1Click(QObject*) {
-    showAndRaise(secondarywindows::help());
+    secondarywindows::showAndRaise(secondarywindows::help());
 }
 
 void TForm1::ki1Click(QObject*) {

@@ -36,4 +36,10 @@ THelpForm& help() {
     return builtOnce(HelpForm);
 }
 
+void showAndRaise(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 } // namespace secondarywindows

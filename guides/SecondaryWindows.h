@@ -1,5 +1,6 @@
 #pragma once
 
+class QWidget;
 class TForm2;
 class TForm3;
 class THelpForm;
@@ -13,5 +14,9 @@ namespace secondarywindows {
 TForm2& connectionGuide();
 TForm3& recommendedSettings();
 THelpForm& help();
+
+// Shows a secondary window (its show handler runs only if it was hidden) and brings it to the
+// front.
+void showAndRaise(QWidget& window);
 
 } // namespace secondarywindows

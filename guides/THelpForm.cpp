@@ -107,10 +107,7 @@ void THelpForm::Button1Click(QObject*) {
 }
 
 void THelpForm::Label1Click(QObject*) {
-    TForm2& guide = secondarywindows::connectionGuide();
-    guide.show();
-    guide.raise();
-    guide.activateWindow();
+    secondarywindows::showAndRaise(secondarywindows::connectionGuide());
     hide();
 }
 

@@ -109,14 +109,14 @@ round_ratio() {
 }
 ms() { awk -v s="$1" 'BEGIN { printf "%.0f ms", s * 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
-times() { awk -v r="$1" 'BEGIN { printf "%.2f×", r }'; }
+ratio_text() { awk -v r="$1" 'BEGIN { printf "%.2f×", r }'; }
 
 # The figures of one program (program or baseline) against the yardsticks.
 startup_figures() {
     local name=$1
-    start_comparison[$name]="$(times "$(round_ratio "$name" comparison 1)") ($(ms "$(median "$work/$name.runs" 1)") against $(ms "$(median "$work/comparison.runs" 1)"))"
-    start_bare[$name]="$(times "$(round_ratio "$name" bare 1)") ($(ms "$(median "$work/$name.runs" 1)") against $(ms "$(median "$work/bare.runs" 1)"))"
-    memory_comparison[$name]="$(times "$(round_ratio "$name" comparison 2)") ($(mib "$(median "$work/$name.runs" 2)") against $(mib "$(median "$work/comparison.runs" 2)"))"
+    start_comparison[$name]="$(ratio_text "$(round_ratio "$name" comparison 1)") ($(ms "$(median "$work/$name.runs" 1)") against $(ms "$(median "$work/comparison.runs" 1)"))"
+    start_bare[$name]="$(ratio_text "$(round_ratio "$name" bare 1)") ($(ms "$(median "$work/$name.runs" 1)") against $(ms "$(median "$work/bare.runs" 1)"))"
+    memory_comparison[$name]="$(ratio_text "$(round_ratio "$name" comparison 2)") ($(mib "$(median "$work/$name.runs" 2)") against $(mib "$(median "$work/comparison.runs" 2)"))"
 }
 declare -A start_comparison start_bare memory_comparison
 startup_figures program

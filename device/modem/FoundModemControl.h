@@ -44,7 +44,7 @@ private:
     std::atomic<bool> m_searching{true};
     std::unique_ptr<QThread> m_search;
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     // Set once by the search and kept until the end; from then on every operation is the modem's.
     std::unique_ptr<ModemControl> m_modem;
     bool m_reportBroken = false;

@@ -19,11 +19,7 @@ target_link_libraries(make-demo-recording PRIVATE callerid PkgConfig::SNDFILE)
 
 # The FSK receivers' front end is written as loops over a block for the compiler to vectorise; at
 # -O2 GCC vectorises only loops that need no scalar remainder, which a block of any length does.
-# The bit clock multiplies complex numbers that are never infinite or NaN: the plain product
-# (what C++ computes first anyway) without the library call that mends those cases.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/FskCorrelator.cpp
         PROPERTIES COMPILE_OPTIONS -fvect-cost-model=dynamic)
-    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/BitClock.cpp
-        PROPERTIES COMPILE_OPTIONS -fcx-limited-range)
 endif()

@@ -220,7 +220,8 @@ void BitClock::emitIdleBit(double end) {
 void BitClock::followMarkTone(const Correlation& bit) {
     // A steady mark tone off the mixer's own turns by the same angle every bit.
     if (bit.difference >= 0) {
-        m_markTurn = (1 - MarkTurnSmoothing) * m_markTurn + bit.mark * std::conj(m_previousMark);
+        m_markTurn =
+            (1 - MarkTurnSmoothing) * m_markTurn + times(bit.mark, std::conj(m_previousMark));
         m_previousMark = bit.mark;
     } else {
         m_previousMark = 0;

@@ -1,5 +1,6 @@
 // The device status panel: the start sequence, the poll with the connection state, and the signal
 // meters.
+#include "fixtures/EventCounter.h"
 #include "fixtures/MainWindowFixture.h"
 
 #include "platform/TGridView.h"
@@ -36,27 +37,6 @@ QString lastPanelMessage(TForm1& form) {
     static const QRegularExpression stamp(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2}:"));
     return lines.isEmpty() ? QString() : QString(lines.last()).remove(stamp);
 }
-
-// Counts the events of one type that each watched object receives.
-class EventCounter : public QObject {
-public:
-    explicit EventCounter(QEvent::Type type)
-        : m_type(type) {}
-    void watch(QObject* object) { object->installEventFilter(this); }
-    int count(QObject* object) const { return m_counts.value(object); }
-    void reset() { m_counts.clear(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == m_type)
-            ++m_counts[watched];
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    QHash<QObject*, int> m_counts;
-};
 
 } // namespace
 

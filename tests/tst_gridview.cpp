@@ -1,3 +1,4 @@
+#include "fixtures/EventCounter.h"
 #include "platform/DesignScale.h"
 #include "platform/ElidingHeaderView.h"
 #include "platform/Exceptions.h"
@@ -67,19 +68,6 @@ struct ShownGrid {
         grid.resize(viewportWidth + 2 * grid.frameWidth(), viewportHeight + 2 * grid.frameWidth());
         grid.show();
         settle();
-    }
-};
-
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
     }
 };
 
@@ -255,7 +243,8 @@ void TestGridView::updateBracketHoldsBackNotificationAndPaint() {
     grid.addRows(1);
     settle();
     QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
-    PaintCounter paints(grid.viewport());
+    EventCounter paints(QEvent::Paint);
+    paints.watch(grid.viewport());
 
     grid.beginUpdate();
     grid.beginUpdate();
@@ -264,13 +253,13 @@ void TestGridView::updateBracketHoldsBackNotificationAndPaint() {
     grid.endUpdate();
     settle();
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(paints.count, 0);
+    QCOMPARE(paints.count(grid.viewport()), 0);
 
     grid.endUpdate();
-    QCOMPARE(paints.count, 0);
+    QCOMPARE(paints.count(grid.viewport()), 0);
     QCOMPARE(changed.count(), 1);
     settle();
-    QVERIFY(paints.count > 0);
+    QVERIFY(paints.count(grid.viewport()) > 0);
     QCOMPARE(grid.cellText(4, 0), QStringLiteral("v4"));
 
     // An end without a begin changes nothing; outside a bracket each cell notifies.

@@ -1,5 +1,7 @@
 #include "device/lineaudio/BitClock.h"
 
+#include "device/lineaudio/SequenceLanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -307,41 +309,7 @@ void BitClock::readCharacter() {
     m_expectedEdge = m_idleFrom;
 }
 
-inline BitClock::SequenceReading
-BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
-    return {bits[0].space, {}, 1, false};
-}
-
-// Inline even where it is read in loops, so that a reading stays in registers.
-[[gnu::always_inline]] inline void
-BitClock::readOn(SequenceReading& reading, bool next, int bit,
-                 const std::array<Correlation, CharacterBits>& bits,
-                 const std::array<std::complex<float>, CharacterBits>& turns) const {
-    // Each tone's bits, turned back by the phase the changes before them left, add up; the two
-    // tones' sums are taken apart, as the line may shift one tone's phase against the other's.
-    std::complex<float>& sum = next ? reading.markSum : reading.spaceSum;
-    std::complex<float>& turn = reading.turn;
-    if (next != reading.mark) {
-        turn = times(turn, next ? std::conj(turns[bit]) : turns[bit]);
-        // The sender switches tones on its own sample clock: the change may lie a little off
-        // its place, which turns the new tone by up to that much.
-        const std::complex<float> off =
-            times(times(next ? bits[bit].mark : bits[bit].space, turn), std::conj(sum));
-        const float size = magnitude(off);
-        if (size > 0)
-            turn = times(turn, off.real() >= size * m_jitterTurn.real()
-                                   ? std::conj(off) / size
-                                   : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn));
-        reading.mark = next;
-    }
-    sum += times(reading.mark ? bits[bit].mark : bits[bit].space, turn);
-}
-
-inline float BitClock::strengthOf(const SequenceReading& reading) {
-    return magnitude(reading.spaceSum) + magnitude(reading.markSum);
-}
-
-unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> bits,
+unsigned BitClock::readBits(double edge, const std::array<Correlation, CharacterBits>& bits,
                             std::array<float, CharacterBits>& margins, bool heeded) const {
     // Each bit read on its own: the tone that was the stronger over it, and by how much.
     unsigned alone = 0;
@@ -357,17 +325,17 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
 
     // A sender whose tones lie off the mixers' turns them as the character goes on, as much as
     // the idle marks before it turned from bit to bit.
+    sequencelanes::Character character{bits, {}, m_jitterTurn};
     const float drift = std::arg(m_markTurn) / float(m_bitSamples);
     for (int bit = 1; bit < CharacterBits; ++bit) {
         const std::complex<float> back = std::polar(1.0f, -drift * float(bit * m_bitSamples));
-        bits[bit].space = times(bits[bit].space, back);
-        bits[bit].mark = times(bits[bit].mark, back);
+        character.bits[bit].space = times(bits[bit].space, back);
+        character.bits[bit].mark = times(bits[bit].mark, back);
     }
     // A change from space to mark at time t turns the mark tone's phase, as the mixers see it,
     // against the space tone's by the tones' difference times t; mark to space turns it back.
-    std::array<std::complex<float>, CharacterBits> turns;
     for (int bit = 1; bit < CharacterBits; ++bit)
-        turns[bit] =
+        character.turns[bit] =
             std::polar(1.0f, float(lessWholeTurns(m_toneStep * (edge + bit * m_bitSamples))));
     // Most of a character's bits are clear on their own; only the least clear few are tried both
     // ways, every combination of them, as the sequence that fits best may turn any of them.
@@ -376,6 +344,29 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
         byClarity[bit - 1] = bit;
     std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
                       [&](int a, int b) { return margins[a] < margins[b]; });
+    static_assert(sequencelanes::Lanes == 1 << TriedBits);
+    std::array<unsigned, sequencelanes::Lanes> sequences;
+    for (unsigned combination = 0; combination < sequences.size(); ++combination) {
+        unsigned sequence = alone;
+        for (int i = 0; i < TriedBits; ++i)
+            if ((combination >> i) & 1)
+                sequence ^= 1u << (byClarity[i] - 1);
+        sequences[combination] = sequence;
+    }
+    std::array<float, sequencelanes::Lanes> strengths;
+    sequencelanes::readStrengths(character, sequences, strengths);
+    // The strongest, the first of equals; the first stands where none has a strength.
+    float best = -1;
+    unsigned bestSequence = sequences[0];
+    for (size_t combination = 0; combination < sequences.size(); ++combination) {
+        if (strengths[combination] > best) {
+            best = strengths[combination];
+            bestSequence = sequences[combination];
+        }
+    }
+    // The sequence still tells the balance of the tones; its margins go nowhere.
+    if (!heeded)
+        return bestSequence;
     // Per bit and value, the strongest reading of any sequence tried with that bit so.
     std::array<std::array<float, 2>, CharacterBits> strongest{};
     auto count = [&](unsigned sequence, float strength) {
@@ -384,48 +375,26 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
             slot = std::max(slot, strength);
         }
     };
-    // The combinations share their readings as far as the first bit they differ in.
-    Trial trial{bits, turns, {}, {}};
-    for (int i = 0; i < TriedBits; ++i)
-        trial.positions[i] = byClarity[i];
-    std::sort(trial.positions.begin(), trial.positions.end());
-    for (int level = 0; level < TriedBits; ++level)
-        for (int i = 0; i < TriedBits; ++i)
-            if (byClarity[i] == trial.positions[level])
-                trial.flags[level] = 1u << i;
-    std::array<float, 1u << TriedBits> strengths;
-    // The best reading bit by bit, from which the clear bits' readings below go on.
-    std::array<SequenceReading, CharacterBits> bestReading;
-    const unsigned bestCombination = readCombinations(trial, alone, strengths, bestReading);
-    auto sequenceOf = [&](unsigned combination) {
-        unsigned sequence = alone;
-        for (int i = 0; i < TriedBits; ++i)
-            if ((combination >> i) & 1)
-                sequence ^= 1u << (byClarity[i] - 1);
-        return sequence;
-    };
-    const unsigned bestSequence = sequenceOf(bestCombination);
-    // The sequence still tells the balance of the tones; its margins go nowhere.
-    if (!heeded)
-        return bestSequence;
-    for (unsigned combination = 0; combination < 1u << TriedBits; ++combination)
-        count(sequenceOf(combination), strengths[combination]);
-    // The clear bits, each turned on its own in the best sequence, for their margins: each
-    // reading goes on from the best one's as far as the bit it turns.
-    for (int i = TriedBits; i < CharacterBits - 1; ++i) {
-        const int turned = byClarity[i];
-        const unsigned sequence = bestSequence ^ (1u << (turned - 1));
-        SequenceReading reading = bestReading[turned - 1];
-        for (int bit = turned; bit < CharacterBits; ++bit)
-            readOn(reading, ((sequence >> (bit - 1)) & 1) != 0, bit, bits, turns);
-        count(sequence, strengthOf(reading));
-    }
+    for (size_t combination = 0; combination < sequences.size(); ++combination)
+        count(sequences[combination], strengths[combination]);
+    // The clear bits, each turned on its own in the best sequence, for their margins.
+    constexpr int ClearBits = CharacterBits - 1 - TriedBits;
+    static_assert(ClearBits <= sequencelanes::FewLanes);
+    std::array<unsigned, sequencelanes::FewLanes> turned;
+    turned.fill(bestSequence);
+    for (int i = 0; i < ClearBits; ++i)
+        turned[i] ^= 1u << (byClarity[TriedBits + i] - 1);
+    std::array<float, sequencelanes::FewLanes> turnedStrengths;
+    sequencelanes::readStrengths(character, turned, turnedStrengths);
+    for (int i = 0; i < ClearBits; ++i)
+        count(turned[i], turnedStrengths[i]);
 
     // A bit's margin: how much weaker the best reading with that bit the other way is, against
     // the bit's own two tones, so that it reads like the margin of a bit read on its own. The
     // start bit opened the character and keeps its own.
     for (int bit = 1; bit < CharacterBits; ++bit) {
-        const float tones = magnitude(bits[bit].space) + magnitude(bits[bit].mark);
+        const Correlation& turnedBack = character.bits[bit];
+        const float tones = magnitude(turnedBack.space) + magnitude(turnedBack.mark);
         margins[bit] = tones > 0
                            ? std::min(1.0f, std::abs(strongest[bit][1] - strongest[bit][0]) / tones)
                            : 0.0f;
@@ -453,50 +422,6 @@ void BitClock::observeBalance(const std::array<Correlation, CharacterBits>& bits
     if (count[0] > 0 && count[1] > 0)
         m_balance.observe(mark[0] / float(count[0]) + mark[1] / float(count[1]),
                           space[0] / float(count[0]) + space[1] / float(count[1]));
-}
-
-unsigned BitClock::readCombinations(const Trial& trial, unsigned alone,
-                                    std::array<float, 1u << TriedBits>& strengths,
-                                    std::array<SequenceReading, CharacterBits>& bestPath) const {
-    // Each combination in turn, the first tried bit's value the highest flag of the turn's
-    // count: one goes on from the reading before the first tried bit it turns otherwise than the
-    // combination before it.
-    std::array<SequenceReading, CharacterBits> path;
-    path[0] = startReading(trial.bits);
-    for (int bit = 1; bit < trial.positions[0]; ++bit) {
-        path[bit] = path[bit - 1];
-        readOn(path[bit], ((alone >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
-    }
-    // The strongest, the first of equals in the order of combinations; the first read stands
-    // where none has a strength.
-    float best = -1;
-    unsigned bestCombination = 0;
-    for (unsigned turn = 0; turn < 1u << TriedBits; ++turn) {
-        const int from = turn == 0 ? 0 : TriedBits - 1 - std::countr_zero(turn);
-        unsigned sequence = alone;
-        unsigned combination = 0;
-        for (int level = 0; level < TriedBits; ++level) {
-            if ((turn >> (TriedBits - 1 - level)) & 1) {
-                sequence ^= 1u << (trial.positions[level] - 1);
-                combination |= trial.flags[level];
-            }
-        }
-        for (int bit = trial.positions[from]; bit < CharacterBits; ++bit) {
-            path[bit] = path[bit - 1];
-            readOn(path[bit], ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
-        }
-        const float strength = strengthOf(path[CharacterBits - 1]);
-        strengths[combination] = strength;
-        const bool stronger =
-            strength > best || (strength == best && combination < bestCombination);
-        if (stronger) {
-            best = strength;
-            bestCombination = combination;
-        }
-        if (stronger || turn == 0)
-            bestPath = path;
-    }
-    return bestCombination;
 }
 
 void BitClock::followRate(double shiftBits) {

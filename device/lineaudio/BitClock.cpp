@@ -11,6 +11,7 @@ namespace lineaudio {
 
 namespace {
 
+using sequencelanes::TriedBits;
 constexpr int DataBits = 8;
 constexpr int StopBit = DataBits + 1;
 constexpr int CharacterBits = StopBit + 1;
@@ -344,24 +345,44 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
         byClarity[bit - 1] = bit;
     std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
                       [&](int a, int b) { return margins[a] < margins[b]; });
-    static_assert(sequencelanes::Lanes == 1 << TriedBits);
-    std::array<unsigned, sequencelanes::Lanes> sequences;
-    for (unsigned combination = 0; combination < sequences.size(); ++combination) {
-        unsigned sequence = alone;
-        for (int i = 0; i < TriedBits; ++i)
-            if ((combination >> i) & 1)
-                sequence ^= 1u << (byClarity[i] - 1);
-        sequences[combination] = sequence;
+    // The combinations share their readings as far as the first bit they differ in. Among equals
+    // the first stands, in the order in which the turns of the least clear bits count first.
+    std::array<unsigned, CharacterBits> rankFlags{};
+    for (int i = 0; i < TriedBits; ++i)
+        rankFlags[byClarity[i]] = 1u << i;
+    std::array<int, TriedBits> positions;
+    std::array<int, sequencelanes::ClearBits> clearBits;
+    for (int bit = 1, tried = 0, clear = 0; bit < CharacterBits; ++bit) {
+        if (rankFlags[bit] != 0)
+            positions[tried++] = bit;
+        else
+            clearBits[clear++] = bit;
     }
     std::array<float, sequencelanes::Lanes> strengths;
-    sequencelanes::readStrengths(character, sequences, strengths);
-    // The strongest, the first of equals; the first stands where none has a strength.
+    sequencelanes::readCombinations(character, alone, positions, strengths);
+    // Each combination's sequence, and its rank among equals.
+    std::array<unsigned, sequencelanes::Lanes> sequences;
+    std::array<unsigned, sequencelanes::Lanes> ranks;
+    for (unsigned combination = 0; combination < sequences.size(); ++combination) {
+        sequences[combination] = alone;
+        ranks[combination] = 0;
+        for (int k = 0; k < TriedBits; ++k) {
+            if ((combination >> k) & 1) {
+                sequences[combination] ^= 1u << (positions[k] - 1);
+                ranks[combination] |= rankFlags[positions[k]];
+            }
+        }
+    }
+    // The strongest; the sequence read bit by bit stands where none has a strength.
     float best = -1;
-    unsigned bestSequence = sequences[0];
+    unsigned bestSequence = alone;
+    unsigned bestRank = 0;
     for (size_t combination = 0; combination < sequences.size(); ++combination) {
-        if (strengths[combination] > best) {
-            best = strengths[combination];
+        const float strength = strengths[combination];
+        if (strength > best || (strength == best && ranks[combination] < bestRank)) {
+            best = strength;
             bestSequence = sequences[combination];
+            bestRank = ranks[combination];
         }
     }
     // The sequence still tells the balance of the tones; its margins go nowhere.
@@ -378,16 +399,10 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     for (size_t combination = 0; combination < sequences.size(); ++combination)
         count(sequences[combination], strengths[combination]);
     // The clear bits, each turned on its own in the best sequence, for their margins.
-    constexpr int ClearBits = CharacterBits - 1 - TriedBits;
-    static_assert(ClearBits <= sequencelanes::FewLanes);
-    std::array<unsigned, sequencelanes::FewLanes> turned;
-    turned.fill(bestSequence);
-    for (int i = 0; i < ClearBits; ++i)
-        turned[i] ^= 1u << (byClarity[TriedBits + i] - 1);
-    std::array<float, sequencelanes::FewLanes> turnedStrengths;
-    sequencelanes::readStrengths(character, turned, turnedStrengths);
-    for (int i = 0; i < ClearBits; ++i)
-        count(turned[i], turnedStrengths[i]);
+    std::array<float, sequencelanes::ClearBits> turnedStrengths;
+    sequencelanes::readEachTurned(character, bestSequence, clearBits, turnedStrengths);
+    for (size_t k = 0; k < clearBits.size(); ++k)
+        count(bestSequence ^ (1u << (clearBits[k] - 1)), turnedStrengths[k]);
 
     // A bit's margin: how much weaker the best reading with that bit the other way is, against
     // the bit's own two tones, so that it reads like the margin of a bit read on its own. The

@@ -83,8 +83,6 @@ private:
                       std::array<float, 10>& margins, bool heeded) const;
     // A character read as sequence tells the balance of the line's two tones.
     void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
-    // The least clear bits of a character are tried both ways, every combination of them.
-    static constexpr int TriedBits = 4;
     void hunt(int64_t position);
     void readCharacter();
     void emitIdleBit(double end);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -30,10 +29,11 @@ struct Vector {
 // Every lane x, with the sign of a zero kept (0 + x would lose it).
 template <int Width>
 [[gnu::always_inline]] inline typename Vector<Width>::Floats everyLane(float x) {
-    typename Vector<Width>::Floats lanes;
-    for (int i = 0; i < Width; ++i)
-        lanes[i] = x;
-    return lanes;
+    const typename Vector<4>::Floats first{x};
+    if constexpr (Width == 4)
+        return __builtin_shufflevector(first, first, 0, 0, 0, 0);
+    else
+        return __builtin_shufflevector(first, first, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 // Each lane's square root, correctly rounded as std::sqrt's, without the check on its argument
@@ -42,17 +42,19 @@ template <int Width>
 template <class Floats>
 [[gnu::always_inline]] inline Floats squareRoot(Floats x) {
 #if defined(__x86_64__)
-    constexpr size_t Parts = sizeof(Floats) / sizeof(__m128);
-    __m128 parts[Parts];
-    std::memcpy(parts, &x, sizeof x);
-    for (size_t i = 0; i < Parts; ++i)
-        parts[i] = _mm_sqrt_ps(parts[i]);
-    std::memcpy(&x, parts, sizeof x);
+    if constexpr (sizeof(Floats) == sizeof(__m128)) {
+        return _mm_sqrt_ps(x);
+    } else {
+        static_assert(sizeof(Floats) == 2 * sizeof(__m128));
+        const __m128 low = _mm_sqrt_ps(__builtin_shufflevector(x, x, 0, 1, 2, 3));
+        const __m128 high = _mm_sqrt_ps(__builtin_shufflevector(x, x, 4, 5, 6, 7));
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
 #else
     for (size_t i = 0; i < sizeof(Floats) / sizeof(float); ++i)
         x[i] = std::sqrt(x[i]);
-#endif
     return x;
+#endif
 }
 
 // A vector of readings, each lane one sequence read as far as some bit: each tone's sum, the

@@ -85,6 +85,13 @@ private:
     void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
     void hunt(int64_t position);
     void readCharacter();
+    // The shift (in bits, off the edge) of the timing that reads a character's start bit as the
+    // clearest space, its stop bit as the clearest mark and its data bits as clear as they come;
+    // the first of equals, none where no timing has a score. differences: the ring's, the first
+    // repeated after the last. AVX2 gives it twice the lanes and enables no FMA, so that every
+    // timing's operations stay the same.
+    [[gnu::target_clones("avx2", "default")]] static double
+    clearestShift(const float* differences, double edge, double bitSamples, double centre);
     void emitIdleBit(double end);
     // A character that followed the last one directly began shiftBits after its expected time.
     void followRate(double shiftBits);

@@ -234,47 +234,48 @@ void BitClock::followMarkTone(const Correlation& bit) {
 double BitClock::clearestShift(const float* differences, double edge, double bitSamples,
                                double centre) {
     // Every position of the search is taken as an offset from the edge's own sample: exact, and
-    // positive, the earliest being half a bit less the largest shift after the edge. They go bit
-    // by bit, each bit's timings side by side, in the order a timing's score adds them, each stage
-    // one plain loop, which the compiler vectorises all but the ring's reads of.
+    // positive, the earliest being half a bit less the largest shift after the edge. They go
+    // timing by timing, in the order a timing's score adds them, each stage one plain loop over
+    // all of them, which the compiler vectorises all but the ring's reads of.
     const int64_t from = outputBefore(edge);
-    // The timings, padded to a whole number of vectors with copies of the last.
-    constexpr int Lanes = 16;
-    static_assert(Timings <= Lanes);
     std::array<double, Timings> shifts;
-    std::array<double, Lanes> edges;
+    std::array<double, Timings> edges;
     double shift = -MaxShiftBits;
     for (int timing = 0; timing < Timings; ++timing, shift += ShiftStepBits) {
         shifts[timing] = shift;
         edges[timing] = edge + shift * bitSamples;
     }
-    std::fill(edges.begin() + Timings, edges.end(), edges[Timings - 1]);
-    std::array<std::array<float, Lanes>, CharacterBits> read;
+    std::array<double, CharacterBits> middles;
+    for (int bit = 0; bit < CharacterBits; ++bit)
+        middles[bit] = (ScoreOrder[bit] + 0.5) * bitSamples;
+    constexpr int Positions = Timings * CharacterBits;
+    std::array<double, Positions> offsets;
+    for (int timing = 0; timing < Timings; ++timing)
+        for (int bit = 0; bit < CharacterBits; ++bit)
+            offsets[timing * CharacterBits + bit] =
+                edges[timing] + middles[bit] + centre - double(from);
+    std::array<float, Positions> shares;
+    std::array<int, Positions> outputs;
     const auto fromSlot = int(size_t(from) % RingSize);
-    for (int bit = 0; bit < CharacterBits; ++bit) {
-        const double middle = (ScoreOrder[bit] + 0.5) * bitSamples;
-        std::array<double, Lanes> offsets;
-        for (int timing = 0; timing < Lanes; ++timing)
-            offsets[timing] = edges[timing] + middle + centre - double(from);
-        std::array<float, Lanes> shares;
-        std::array<int, Lanes> outputs;
-        for (int timing = 0; timing < Lanes; ++timing) {
-            const auto whole = int(offsets[timing]);
-            shares[timing] = float(offsets[timing] - whole);
-            outputs[timing] = (fromSlot + whole) & int(RingSize - 1);
-        }
-        for (int timing = 0; timing < Lanes; ++timing) {
-            const float a = differences[outputs[timing]];
-            const float b = differences[outputs[timing] + 1];
-            read[bit][timing] = a + shares[timing] * (b - a);
-        }
+    for (int i = 0; i < Positions; ++i) {
+        const auto whole = int(offsets[i]);
+        shares[i] = float(offsets[i] - whole);
+        outputs[i] = (fromSlot + whole) & int(RingSize - 1);
     }
-    std::array<float, Lanes> scores;
-    for (int timing = 0; timing < Lanes; ++timing)
-        scores[timing] = read[0][timing] - read[1][timing];
-    for (int bit = 2; bit < CharacterBits; ++bit)
-        for (int timing = 0; timing < Lanes; ++timing)
-            scores[timing] += std::abs(read[bit][timing]);
+    std::array<float, Positions> read;
+    for (int i = 0; i < Positions; ++i) {
+        const float a = differences[outputs[i]];
+        const float b = differences[outputs[i] + 1];
+        read[i] = a + shares[i] * (b - a);
+    }
+    std::array<float, Timings> scores;
+    for (int timing = 0; timing < Timings; ++timing) {
+        const float* d = &read[size_t(timing * CharacterBits)];
+        float score = d[0] - d[1];
+        for (int bit = 2; bit < CharacterBits; ++bit)
+            score += std::abs(d[bit]);
+        scores[timing] = score;
+    }
     double bestShift = 0;
     float bestScore = -INFINITY;
     for (int timing = 0; timing < Timings; ++timing) {

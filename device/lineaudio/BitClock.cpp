@@ -348,11 +348,28 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
             std::polar(1.0f, float(lessWholeTurns(m_toneStep * (edge + bit * m_bitSamples))));
     // Most of a character's bits are clear on their own; only the least clear few are tried both
     // ways, every combination of them, as the sequence that fits best may turn any of them.
+    // The bits by clarity, the least clear first; only the first TriedBits places are read.
     std::array<int, CharacterBits - 1> byClarity;
     for (int bit = 1; bit < CharacterBits; ++bit)
         byClarity[bit - 1] = bit;
-    std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
-                      [&](int a, int b) { return margins[a] < margins[b]; });
+    // Each bit's place among them by clarity, from how many are less clear. Where every two
+    // differ, that is the order std::partial_sort gives, without its branches; where any two are
+    // equal (or no margin at all), the order among equals is std::partial_sort's own.
+    std::array<int, CharacterBits> lessClear{};
+    for (int bit = 1; bit < CharacterBits; ++bit)
+        for (int other = 1; other < CharacterBits; ++other)
+            lessClear[bit] += margins[other] < margins[bit] ? 1 : 0;
+    int ordered = 0;
+    for (int bit = 1; bit < CharacterBits; ++bit)
+        ordered += lessClear[bit];
+    if (ordered == (CharacterBits - 1) * (CharacterBits - 2) / 2) {
+        for (int bit = 1; bit < CharacterBits; ++bit)
+            if (lessClear[bit] < TriedBits)
+                byClarity[lessClear[bit]] = bit;
+    } else {
+        std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
+                          [&](int a, int b) { return margins[a] < margins[b]; });
+    }
     // The combinations share their readings as far as the first bit they differ in. Among equals
     // the first stands, in the order in which the turns of the least clear bits count first.
     std::array<unsigned, CharacterBits> rankFlags{};

@@ -58,11 +58,11 @@ double lessWholeTurns(double x) {
 }
 
 // std::lround(x), halves away from zero, without the call: the part beyond the whole samples
-// is exact.
+// is exact. Without branches, as the part beyond is as often above a half as below.
 int64_t nearestSample(double x) {
     const auto whole = int64_t(x);
     const double beyond = x - double(whole);
-    return beyond >= 0.5 ? whole + 1 : beyond <= -0.5 ? whole - 1 : whole;
+    return whole + int64_t(beyond >= 0.5) - int64_t(beyond <= -0.5);
 }
 
 // a * b as the compiler's own complex product has it for finite values, without its check for

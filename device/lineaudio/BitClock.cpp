@@ -373,15 +373,24 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     // The combinations share their readings as far as the first bit they differ in. Among equals
     // the first stands, in the order in which the turns of the least clear bits count first.
     std::array<unsigned, CharacterBits> rankFlags{};
-    for (int i = 0; i < TriedBits; ++i)
+    unsigned triedMask = 0; // bit b - 1 for each tried bit b
+    for (int i = 0; i < TriedBits; ++i) {
         rankFlags[byClarity[i]] = 1u << i;
+        triedMask |= 1u << (byClarity[i] - 1);
+    }
+    // Each kind in the order they come, in loops of a fixed length, which no branch on which bit
+    // is which mispredicts.
     std::array<int, TriedBits> positions;
+    unsigned rest = triedMask;
+    for (int& position : positions) {
+        position = std::countr_zero(rest) + 1;
+        rest &= rest - 1;
+    }
     std::array<int, sequencelanes::ClearBits> clearBits;
-    for (int bit = 1, tried = 0, clear = 0; bit < CharacterBits; ++bit) {
-        if (rankFlags[bit] != 0)
-            positions[tried++] = bit;
-        else
-            clearBits[clear++] = bit;
+    rest = ~triedMask & ((1u << (CharacterBits - 1)) - 1);
+    for (int& position : clearBits) {
+        position = std::countr_zero(rest) + 1;
+        rest &= rest - 1;
     }
     std::array<float, sequencelanes::Lanes> strengths;
     sequencelanes::readCombinations(character, alone, positions, strengths);

@@ -394,59 +394,71 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     }
     std::array<float, sequencelanes::Lanes> strengths;
     sequencelanes::readCombinations(character, alone, positions, strengths);
-    // Each combination's sequence, and its rank among equals.
-    std::array<unsigned, sequencelanes::Lanes> sequences;
-    std::array<unsigned, sequencelanes::Lanes> ranks;
-    for (unsigned combination = 0; combination < sequences.size(); ++combination) {
-        sequences[combination] = alone;
-        ranks[combination] = 0;
-        for (int k = 0; k < TriedBits; ++k) {
-            if ((combination >> k) & 1) {
-                sequences[combination] ^= 1u << (positions[k] - 1);
-                ranks[combination] |= rankFlags[positions[k]];
-            }
-        }
-    }
-    // The strongest; the sequence read bit by bit stands where none has a strength.
+    // The strongest; the sequence read bit by bit stands where none has a strength. Among equals
+    // the first by rank stands.
     float best = -1;
-    unsigned bestSequence = alone;
+    unsigned bestCombination = 0;
     unsigned bestRank = 0;
-    for (size_t combination = 0; combination < sequences.size(); ++combination) {
+    for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
+        unsigned rank = 0;
+        for (int k = 0; k < TriedBits; ++k)
+            if ((combination >> k) & 1)
+                rank |= rankFlags[positions[k]];
         const float strength = strengths[combination];
-        if (strength > best || (strength == best && ranks[combination] < bestRank)) {
+        if (strength > best || (strength == best && rank < bestRank)) {
             best = strength;
-            bestSequence = sequences[combination];
-            bestRank = ranks[combination];
+            bestCombination = combination;
+            bestRank = rank;
         }
     }
+    unsigned bestSequence = alone;
+    for (int k = 0; k < TriedBits; ++k)
+        if ((bestCombination >> k) & 1)
+            bestSequence ^= 1u << (positions[k] - 1);
     // The sequence still tells the balance of the tones; its margins go nowhere.
     if (!heeded)
         return bestSequence;
-    // Per bit and value, the strongest reading of any sequence tried with that bit so.
-    std::array<std::array<float, 2>, CharacterBits> strongest{};
-    auto count = [&](unsigned sequence, float strength) {
-        for (int bit = 1; bit < CharacterBits; ++bit) {
-            float& slot = strongest[bit][(sequence >> (bit - 1)) & 1];
+    // A bit's margin: how much weaker the best reading with that bit the other way is than the
+    // best with it as in the best sequence, of every sequence read, against the bit's own two
+    // tones, so that it reads like the margin of a bit read on its own. The sequences read are
+    // the combinations, and the best one with each clear bit turned on its own (from which the
+    // tried bits' readings as in the best sequence and the clear bits' both ways come).
+    float strongestCombination = 0;
+    std::array<std::array<float, 2>, TriedBits> byTurn{}; // each tried bit turned or not
+    for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
+        const float strength = strengths[combination];
+        strongestCombination = std::max(strongestCombination, strength);
+        for (int k = 0; k < TriedBits; ++k) {
+            float& slot = byTurn[k][(combination >> k) & 1];
             slot = std::max(slot, strength);
         }
-    };
-    for (size_t combination = 0; combination < sequences.size(); ++combination)
-        count(sequences[combination], strengths[combination]);
-    // The clear bits, each turned on its own in the best sequence, for their margins.
-    std::array<float, sequencelanes::ClearBits> turnedStrengths;
-    sequencelanes::readEachTurned(character, bestSequence, clearBits, turnedStrengths);
-    for (size_t k = 0; k < clearBits.size(); ++k)
-        count(bestSequence ^ (1u << (clearBits[k] - 1)), turnedStrengths[k]);
-
-    // A bit's margin: how much weaker the best reading with that bit the other way is, against
-    // the bit's own two tones, so that it reads like the margin of a bit read on its own. The
-    // start bit opened the character and keeps its own.
+    }
+    std::array<float, sequencelanes::ClearBits> turned;
+    sequencelanes::readEachTurned(character, bestSequence, clearBits, turned);
+    float strongestTurned = 0;
+    for (const float strength : turned)
+        strongestTurned = std::max(strongestTurned, strength);
+    std::array<float, CharacterBits> asBest;
+    std::array<float, CharacterBits> otherWay;
+    for (int k = 0; k < TriedBits; ++k) {
+        const unsigned bestTurn = (bestCombination >> k) & 1;
+        asBest[positions[k]] = std::max(byTurn[k][bestTurn], strongestTurned);
+        otherWay[positions[k]] = byTurn[k][bestTurn ^ 1];
+    }
+    for (int j = 0; j < sequencelanes::ClearBits; ++j) {
+        float strongest = strongestCombination;
+        for (int i = 0; i < sequencelanes::ClearBits; ++i)
+            if (i != j)
+                strongest = std::max(strongest, turned[i]);
+        asBest[clearBits[j]] = strongest;
+        otherWay[clearBits[j]] = std::max(0.0f, turned[j]);
+    }
+    // The start bit opened the character and keeps its own.
     for (int bit = 1; bit < CharacterBits; ++bit) {
         const Correlation& turnedBack = character.bits[bit];
         const float tones = magnitude(turnedBack.space) + magnitude(turnedBack.mark);
-        margins[bit] = tones > 0
-                           ? std::min(1.0f, std::abs(strongest[bit][1] - strongest[bit][0]) / tones)
-                           : 0.0f;
+        margins[bit] =
+            tones > 0 ? std::min(1.0f, std::abs(asBest[bit] - otherWay[bit]) / tones) : 0.0f;
     }
     return bestSequence;
 }

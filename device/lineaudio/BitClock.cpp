@@ -1,5 +1,7 @@
 #include "device/lineaudio/BitClock.h"
 
+#include "device/lineaudio/SequenceLanes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,6 +11,7 @@ namespace lineaudio {
 
 namespace {
 
+using sequencelanes::TriedBits;
 constexpr int DataBits = 8;
 constexpr int StopBit = DataBits + 1;
 constexpr int CharacterBits = StopBit + 1;
@@ -55,11 +58,11 @@ double lessWholeTurns(double x) {
 }
 
 // std::lround(x), halves away from zero, without the call: the part beyond the whole samples
-// is exact.
+// is exact. Without branches, as the part beyond is as often above a half as below.
 int64_t nearestSample(double x) {
     const auto whole = int64_t(x);
     const double beyond = x - double(whole);
-    return beyond >= 0.5 ? whole + 1 : beyond <= -0.5 ? whole - 1 : whole;
+    return whole + int64_t(beyond >= 0.5) - int64_t(beyond <= -0.5);
 }
 
 // a * b as the compiler's own complex product has it for finite values, without its check for
@@ -228,31 +231,29 @@ void BitClock::followMarkTone(const Correlation& bit) {
     }
 }
 
-void BitClock::readCharacter() {
-    m_inCharacter = false;
-    // The timing that reads the start bit as the clearest space, the stop bit as the clearest
-    // mark and the data bits as clear as they come. Every position of the search is taken as an
-    // offset from the edge's own sample: exact, and positive, the earliest being half a bit less
-    // the largest shift after the edge. They go timing by timing, in the order a timing's score
-    // adds them, each stage one plain loop over all of them, which the compiler vectorises all
-    // but the ring's reads of.
-    const int64_t from = outputBefore(m_edge);
+double BitClock::clearestShift(const float* differences, double edge, double bitSamples,
+                               double centre) {
+    // Every position of the search is taken as an offset from the edge's own sample: exact, and
+    // positive, the earliest being half a bit less the largest shift after the edge. They go
+    // timing by timing, in the order a timing's score adds them, each stage one plain loop over
+    // all of them, which the compiler vectorises all but the ring's reads of.
+    const int64_t from = outputBefore(edge);
     std::array<double, Timings> shifts;
     std::array<double, Timings> edges;
     double shift = -MaxShiftBits;
     for (int timing = 0; timing < Timings; ++timing, shift += ShiftStepBits) {
         shifts[timing] = shift;
-        edges[timing] = m_edge + shift * m_bitSamples;
+        edges[timing] = edge + shift * bitSamples;
     }
     std::array<double, CharacterBits> middles;
     for (int bit = 0; bit < CharacterBits; ++bit)
-        middles[bit] = (ScoreOrder[bit] + 0.5) * m_bitSamples;
+        middles[bit] = (ScoreOrder[bit] + 0.5) * bitSamples;
     constexpr int Positions = Timings * CharacterBits;
     std::array<double, Positions> offsets;
     for (int timing = 0; timing < Timings; ++timing)
         for (int bit = 0; bit < CharacterBits; ++bit)
             offsets[timing * CharacterBits + bit] =
-                edges[timing] + middles[bit] + m_centre - double(from);
+                edges[timing] + middles[bit] + centre - double(from);
     std::array<float, Positions> shares;
     std::array<int, Positions> outputs;
     const auto fromSlot = int(size_t(from) % RingSize);
@@ -261,24 +262,34 @@ void BitClock::readCharacter() {
         shares[i] = float(offsets[i] - whole);
         outputs[i] = (fromSlot + whole) & int(RingSize - 1);
     }
-    std::array<float, Positions> differences;
+    std::array<float, Positions> read;
     for (int i = 0; i < Positions; ++i) {
-        const float a = m_differences[size_t(outputs[i])];
-        const float b = m_differences[size_t(outputs[i]) + 1];
-        differences[i] = a + shares[i] * (b - a);
+        const float a = differences[outputs[i]];
+        const float b = differences[outputs[i] + 1];
+        read[i] = a + shares[i] * (b - a);
+    }
+    std::array<float, Timings> scores;
+    for (int timing = 0; timing < Timings; ++timing) {
+        const float* d = &read[size_t(timing * CharacterBits)];
+        float score = d[0] - d[1];
+        for (int bit = 2; bit < CharacterBits; ++bit)
+            score += std::abs(d[bit]);
+        scores[timing] = score;
     }
     double bestShift = 0;
     float bestScore = -INFINITY;
     for (int timing = 0; timing < Timings; ++timing) {
-        const float* d = &differences[size_t(timing * CharacterBits)];
-        float score = d[0] - d[1];
-        for (int bit = 2; bit < CharacterBits; ++bit)
-            score += std::abs(d[bit]);
-        if (score > bestScore) {
-            bestScore = score;
+        if (scores[timing] > bestScore) {
+            bestScore = scores[timing];
             bestShift = shifts[timing];
         }
     }
+    return bestShift;
+}
+
+void BitClock::readCharacter() {
+    m_inCharacter = false;
+    const double bestShift = clearestShift(m_differences.data(), m_edge, m_bitSamples, m_centre);
     const double edge = m_edge + (m_expected ? ExpectedShiftShare : 1.0) * bestShift * m_bitSamples;
     if (differenceAt(correlatorAt(edge, 0)) >= 0) {
         // No start bit at any timing: the edge was a glitch; the line goes on as it was.
@@ -307,41 +318,7 @@ void BitClock::readCharacter() {
     m_expectedEdge = m_idleFrom;
 }
 
-inline BitClock::SequenceReading
-BitClock::startReading(const std::array<Correlation, CharacterBits>& bits) {
-    return {bits[0].space, {}, 1, false};
-}
-
-// Inline even where it is read in loops, so that a reading stays in registers.
-[[gnu::always_inline]] inline void
-BitClock::readOn(SequenceReading& reading, bool next, int bit,
-                 const std::array<Correlation, CharacterBits>& bits,
-                 const std::array<std::complex<float>, CharacterBits>& turns) const {
-    // Each tone's bits, turned back by the phase the changes before them left, add up; the two
-    // tones' sums are taken apart, as the line may shift one tone's phase against the other's.
-    std::complex<float>& sum = next ? reading.markSum : reading.spaceSum;
-    std::complex<float>& turn = reading.turn;
-    if (next != reading.mark) {
-        turn = times(turn, next ? std::conj(turns[bit]) : turns[bit]);
-        // The sender switches tones on its own sample clock: the change may lie a little off
-        // its place, which turns the new tone by up to that much.
-        const std::complex<float> off =
-            times(times(next ? bits[bit].mark : bits[bit].space, turn), std::conj(sum));
-        const float size = magnitude(off);
-        if (size > 0)
-            turn = times(turn, off.real() >= size * m_jitterTurn.real()
-                                   ? std::conj(off) / size
-                                   : (off.imag() > 0 ? std::conj(m_jitterTurn) : m_jitterTurn));
-        reading.mark = next;
-    }
-    sum += times(reading.mark ? bits[bit].mark : bits[bit].space, turn);
-}
-
-inline float BitClock::strengthOf(const SequenceReading& reading) {
-    return magnitude(reading.spaceSum) + magnitude(reading.markSum);
-}
-
-unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> bits,
+unsigned BitClock::readBits(double edge, const std::array<Correlation, CharacterBits>& bits,
                             std::array<float, CharacterBits>& margins, bool heeded) const {
     // Each bit read on its own: the tone that was the stronger over it, and by how much.
     unsigned alone = 0;
@@ -357,78 +334,131 @@ unsigned BitClock::readBits(double edge, std::array<Correlation, CharacterBits> 
 
     // A sender whose tones lie off the mixers' turns them as the character goes on, as much as
     // the idle marks before it turned from bit to bit.
+    sequencelanes::Character character{bits, {}, m_jitterTurn};
     const float drift = std::arg(m_markTurn) / float(m_bitSamples);
     for (int bit = 1; bit < CharacterBits; ++bit) {
         const std::complex<float> back = std::polar(1.0f, -drift * float(bit * m_bitSamples));
-        bits[bit].space = times(bits[bit].space, back);
-        bits[bit].mark = times(bits[bit].mark, back);
+        character.bits[bit].space = times(bits[bit].space, back);
+        character.bits[bit].mark = times(bits[bit].mark, back);
     }
     // A change from space to mark at time t turns the mark tone's phase, as the mixers see it,
     // against the space tone's by the tones' difference times t; mark to space turns it back.
-    std::array<std::complex<float>, CharacterBits> turns;
     for (int bit = 1; bit < CharacterBits; ++bit)
-        turns[bit] =
+        character.turns[bit] =
             std::polar(1.0f, float(lessWholeTurns(m_toneStep * (edge + bit * m_bitSamples))));
     // Most of a character's bits are clear on their own; only the least clear few are tried both
     // ways, every combination of them, as the sequence that fits best may turn any of them.
+    // The bits by clarity, the least clear first; only the first TriedBits places are read.
     std::array<int, CharacterBits - 1> byClarity;
     for (int bit = 1; bit < CharacterBits; ++bit)
         byClarity[bit - 1] = bit;
-    std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
-                      [&](int a, int b) { return margins[a] < margins[b]; });
-    // Per bit and value, the strongest reading of any sequence tried with that bit so.
-    std::array<std::array<float, 2>, CharacterBits> strongest{};
-    auto count = [&](unsigned sequence, float strength) {
-        for (int bit = 1; bit < CharacterBits; ++bit) {
-            float& slot = strongest[bit][(sequence >> (bit - 1)) & 1];
-            slot = std::max(slot, strength);
+    // Each bit's place among them by clarity, from how many are less clear. Where every two
+    // differ, that is the order std::partial_sort gives, without its branches; where any two are
+    // equal (or no margin at all), the order among equals is std::partial_sort's own.
+    std::array<int, CharacterBits> lessClear{};
+    for (int bit = 1; bit < CharacterBits; ++bit)
+        for (int other = 1; other < CharacterBits; ++other)
+            lessClear[bit] += margins[other] < margins[bit] ? 1 : 0;
+    int ordered = 0;
+    for (int bit = 1; bit < CharacterBits; ++bit)
+        ordered += lessClear[bit];
+    if (ordered == (CharacterBits - 1) * (CharacterBits - 2) / 2) {
+        for (int bit = 1; bit < CharacterBits; ++bit)
+            if (lessClear[bit] < TriedBits)
+                byClarity[lessClear[bit]] = bit;
+    } else {
+        std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
+                          [&](int a, int b) { return margins[a] < margins[b]; });
+    }
+    // The combinations share their readings as far as the first bit they differ in. Among equals
+    // the first stands, in the order in which the turns of the least clear bits count first.
+    std::array<unsigned, CharacterBits> rankFlags{};
+    unsigned triedMask = 0; // bit b - 1 for each tried bit b
+    for (int i = 0; i < TriedBits; ++i) {
+        rankFlags[byClarity[i]] = 1u << i;
+        triedMask |= 1u << (byClarity[i] - 1);
+    }
+    // Each kind in the order they come, in loops of a fixed length, which no branch on which bit
+    // is which mispredicts.
+    std::array<int, TriedBits> positions;
+    unsigned rest = triedMask;
+    for (int& position : positions) {
+        position = std::countr_zero(rest) + 1;
+        rest &= rest - 1;
+    }
+    std::array<int, sequencelanes::ClearBits> clearBits;
+    rest = ~triedMask & ((1u << (CharacterBits - 1)) - 1);
+    for (int& position : clearBits) {
+        position = std::countr_zero(rest) + 1;
+        rest &= rest - 1;
+    }
+    std::array<float, sequencelanes::Lanes> strengths;
+    sequencelanes::readCombinations(character, alone, positions, strengths);
+    // The strongest; the sequence read bit by bit stands where none has a strength. Among equals
+    // the first by rank stands.
+    float best = -1;
+    unsigned bestCombination = 0;
+    unsigned bestRank = 0;
+    for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
+        unsigned rank = 0;
+        for (int k = 0; k < TriedBits; ++k)
+            if ((combination >> k) & 1)
+                rank |= rankFlags[positions[k]];
+        const float strength = strengths[combination];
+        if (strength > best || (strength == best && rank < bestRank)) {
+            best = strength;
+            bestCombination = combination;
+            bestRank = rank;
         }
-    };
-    // The combinations share their readings as far as the first bit they differ in.
-    Trial trial{bits, turns, {}, {}};
-    for (int i = 0; i < TriedBits; ++i)
-        trial.positions[i] = byClarity[i];
-    std::sort(trial.positions.begin(), trial.positions.end());
-    for (int level = 0; level < TriedBits; ++level)
-        for (int i = 0; i < TriedBits; ++i)
-            if (byClarity[i] == trial.positions[level])
-                trial.flags[level] = 1u << i;
-    std::array<float, 1u << TriedBits> strengths;
-    // The best reading bit by bit, from which the clear bits' readings below go on.
-    std::array<SequenceReading, CharacterBits> bestReading;
-    const unsigned bestCombination = readCombinations(trial, alone, strengths, bestReading);
-    auto sequenceOf = [&](unsigned combination) {
-        unsigned sequence = alone;
-        for (int i = 0; i < TriedBits; ++i)
-            if ((combination >> i) & 1)
-                sequence ^= 1u << (byClarity[i] - 1);
-        return sequence;
-    };
-    const unsigned bestSequence = sequenceOf(bestCombination);
+    }
+    unsigned bestSequence = alone;
+    for (int k = 0; k < TriedBits; ++k)
+        if ((bestCombination >> k) & 1)
+            bestSequence ^= 1u << (positions[k] - 1);
     // The sequence still tells the balance of the tones; its margins go nowhere.
     if (!heeded)
         return bestSequence;
-    for (unsigned combination = 0; combination < 1u << TriedBits; ++combination)
-        count(sequenceOf(combination), strengths[combination]);
-    // The clear bits, each turned on its own in the best sequence, for their margins: each
-    // reading goes on from the best one's as far as the bit it turns.
-    for (int i = TriedBits; i < CharacterBits - 1; ++i) {
-        const int turned = byClarity[i];
-        const unsigned sequence = bestSequence ^ (1u << (turned - 1));
-        SequenceReading reading = bestReading[turned - 1];
-        for (int bit = turned; bit < CharacterBits; ++bit)
-            readOn(reading, ((sequence >> (bit - 1)) & 1) != 0, bit, bits, turns);
-        count(sequence, strengthOf(reading));
+    // A bit's margin: how much weaker the best reading with that bit the other way is than the
+    // best with it as in the best sequence, of every sequence read, against the bit's own two
+    // tones, so that it reads like the margin of a bit read on its own. The sequences read are
+    // the combinations, and the best one with each clear bit turned on its own (from which the
+    // tried bits' readings as in the best sequence and the clear bits' both ways come).
+    float strongestCombination = 0;
+    std::array<std::array<float, 2>, TriedBits> byTurn{}; // each tried bit turned or not
+    for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
+        const float strength = strengths[combination];
+        strongestCombination = std::max(strongestCombination, strength);
+        for (int k = 0; k < TriedBits; ++k) {
+            float& slot = byTurn[k][(combination >> k) & 1];
+            slot = std::max(slot, strength);
+        }
     }
-
-    // A bit's margin: how much weaker the best reading with that bit the other way is, against
-    // the bit's own two tones, so that it reads like the margin of a bit read on its own. The
-    // start bit opened the character and keeps its own.
+    std::array<float, sequencelanes::ClearBits> turned;
+    sequencelanes::readEachTurned(character, bestSequence, clearBits, turned);
+    float strongestTurned = 0;
+    for (const float strength : turned)
+        strongestTurned = std::max(strongestTurned, strength);
+    std::array<float, CharacterBits> asBest;
+    std::array<float, CharacterBits> otherWay;
+    for (int k = 0; k < TriedBits; ++k) {
+        const unsigned bestTurn = (bestCombination >> k) & 1;
+        asBest[positions[k]] = std::max(byTurn[k][bestTurn], strongestTurned);
+        otherWay[positions[k]] = byTurn[k][bestTurn ^ 1];
+    }
+    for (int j = 0; j < sequencelanes::ClearBits; ++j) {
+        float strongest = strongestCombination;
+        for (int i = 0; i < sequencelanes::ClearBits; ++i)
+            if (i != j)
+                strongest = std::max(strongest, turned[i]);
+        asBest[clearBits[j]] = strongest;
+        otherWay[clearBits[j]] = std::max(0.0f, turned[j]);
+    }
+    // The start bit opened the character and keeps its own.
     for (int bit = 1; bit < CharacterBits; ++bit) {
-        const float tones = magnitude(bits[bit].space) + magnitude(bits[bit].mark);
-        margins[bit] = tones > 0
-                           ? std::min(1.0f, std::abs(strongest[bit][1] - strongest[bit][0]) / tones)
-                           : 0.0f;
+        const Correlation& turnedBack = character.bits[bit];
+        const float tones = magnitude(turnedBack.space) + magnitude(turnedBack.mark);
+        margins[bit] =
+            tones > 0 ? std::min(1.0f, std::abs(asBest[bit] - otherWay[bit]) / tones) : 0.0f;
     }
     return bestSequence;
 }
@@ -453,50 +483,6 @@ void BitClock::observeBalance(const std::array<Correlation, CharacterBits>& bits
     if (count[0] > 0 && count[1] > 0)
         m_balance.observe(mark[0] / float(count[0]) + mark[1] / float(count[1]),
                           space[0] / float(count[0]) + space[1] / float(count[1]));
-}
-
-unsigned BitClock::readCombinations(const Trial& trial, unsigned alone,
-                                    std::array<float, 1u << TriedBits>& strengths,
-                                    std::array<SequenceReading, CharacterBits>& bestPath) const {
-    // Each combination in turn, the first tried bit's value the highest flag of the turn's
-    // count: one goes on from the reading before the first tried bit it turns otherwise than the
-    // combination before it.
-    std::array<SequenceReading, CharacterBits> path;
-    path[0] = startReading(trial.bits);
-    for (int bit = 1; bit < trial.positions[0]; ++bit) {
-        path[bit] = path[bit - 1];
-        readOn(path[bit], ((alone >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
-    }
-    // The strongest, the first of equals in the order of combinations; the first read stands
-    // where none has a strength.
-    float best = -1;
-    unsigned bestCombination = 0;
-    for (unsigned turn = 0; turn < 1u << TriedBits; ++turn) {
-        const int from = turn == 0 ? 0 : TriedBits - 1 - std::countr_zero(turn);
-        unsigned sequence = alone;
-        unsigned combination = 0;
-        for (int level = 0; level < TriedBits; ++level) {
-            if ((turn >> (TriedBits - 1 - level)) & 1) {
-                sequence ^= 1u << (trial.positions[level] - 1);
-                combination |= trial.flags[level];
-            }
-        }
-        for (int bit = trial.positions[from]; bit < CharacterBits; ++bit) {
-            path[bit] = path[bit - 1];
-            readOn(path[bit], ((sequence >> (bit - 1)) & 1) != 0, bit, trial.bits, trial.turns);
-        }
-        const float strength = strengthOf(path[CharacterBits - 1]);
-        strengths[combination] = strength;
-        const bool stronger =
-            strength > best || (strength == best && combination < bestCombination);
-        if (stronger) {
-            best = strength;
-            bestCombination = combination;
-        }
-        if (stronger || turn == 0)
-            bestPath = path;
-    }
-    return bestCombination;
 }
 
 void BitClock::followRate(double shiftBits) {

@@ -79,41 +79,19 @@ private:
     // The data and stop bits of the character whose start bit begins at edge, read as one
     // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1), in the
     // sequence where heeded, else each bit on its own.
-    unsigned readBits(double edge, std::array<Correlation, 10> bits, std::array<float, 10>& margins,
-                      bool heeded) const;
+    unsigned readBits(double edge, const std::array<Correlation, 10>& bits,
+                      std::array<float, 10>& margins, bool heeded) const;
     // A character read as sequence tells the balance of the line's two tones.
     void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
-    // A sequence read as far as some bit: each tone's sum, the turn that the tone changes so far
-    // left, and the tone of the last bit.
-    struct SequenceReading {
-        std::complex<float> spaceSum;
-        std::complex<float> markSum;
-        std::complex<float> turn = 1;
-        bool mark = false;
-    };
-    // What a reading sets out from, and how it goes on by one bit of value next, given where
-    // a change to or from it turns the tones (turns).
-    static SequenceReading startReading(const std::array<Correlation, 10>& bits);
-    void readOn(SequenceReading& reading, bool next, int bit,
-                const std::array<Correlation, 10>& bits,
-                const std::array<std::complex<float>, 10>& turns) const;
-    static float strengthOf(const SequenceReading& reading);
-    // The least clear bits of a character are tried both ways, every combination of them.
-    static constexpr int TriedBits = 4;
-    struct Trial {
-        const std::array<Correlation, 10>& bits;
-        const std::array<std::complex<float>, 10>& turns;
-        std::array<int, TriedBits> positions;  // the tried bits, in the order they come
-        std::array<unsigned, TriedBits> flags; // each one's flag in a combination
-    };
-    // The strengths of every combination of the tried bits turned from the sequence read bit by
-    // bit, each reading shared by all the combinations that agree on the bits before it; the
-    // strongest combination, and its readings after each bit.
-    unsigned readCombinations(const Trial& trial, unsigned alone,
-                              std::array<float, 1u << TriedBits>& strengths,
-                              std::array<SequenceReading, 10>& bestPath) const;
     void hunt(int64_t position);
     void readCharacter();
+    // The shift (in bits, off the edge) of the timing that reads a character's start bit as the
+    // clearest space, its stop bit as the clearest mark and its data bits as clear as they come;
+    // the first of equals, none where no timing has a score. differences: the ring's, the first
+    // repeated after the last. AVX2 gives it twice the lanes and enables no FMA, so that every
+    // timing's operations stay the same.
+    [[gnu::target_clones("avx2", "default")]] static double
+    clearestShift(const float* differences, double edge, double bitSamples, double centre);
     void emitIdleBit(double end);
     // A character that followed the last one directly began shiftBits after its expected time.
     void followRate(double shiftBits);

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopSession.h"
 #include "platform/DispatchGuard.h"
+#include "platform/FontconfigLoad.h"
 #include "platform/StartupErrorBox.h"
 #include "platform/VisibleText.h"
 
@@ -80,7 +81,11 @@ int run(int& argc, char** argv, const QString& title,
         // The program takes no arguments: Qt's own options (-reverse, -style, ...) must not act.
         int programNameOnly = std::min(argc, 1);
         std::optional<desktopsession::DisplayConnectionSettings> connectionSettings(std::in_place);
+        // The first window's fonts need fontconfig; it loads while the display opens. The
+        // environment changes only before and after: fontconfig reads it as it loads.
+        FontconfigLoad fontconfig;
         QApplication app(programNameOnly, argv);
+        fontconfig.wait();
         connectionSettings.reset();
         desktopsession::translateQt(app);
         // The application name is the title; it also names the windows' class. The display name

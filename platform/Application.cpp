@@ -6,6 +6,7 @@
 #include "platform/StartupErrorBox.h"
 #include "platform/VisibleText.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -81,12 +82,16 @@ int run(int& argc, char** argv, const QString& title,
         // The program takes no arguments: Qt's own options (-reverse, -style, ...) must not act.
         int programNameOnly = std::min(argc, 1);
         std::optional<desktopsession::DisplayConnectionSettings> connectionSettings(std::in_place);
-        // The first window's fonts need fontconfig; it loads while the display opens. The
-        // environment changes only before and after: fontconfig reads it as it loads.
-        FontconfigLoad fontconfig;
         QApplication app(programNameOnly, argv);
-        fontconfig.wait();
         connectionSettings.reset();
+        // The first window needs fontconfig for its fonts and the accessibility bridge, which its
+        // first text sets up (a session-bus connection and a few calls on it). Neither needs the
+        // other: fontconfig loads on a thread while the bridge is set up here. Not while the
+        // display opens: Qt changes the environment then (it takes DESKTOP_STARTUP_ID out), and
+        // fontconfig reads the environment as it loads.
+        FontconfigLoad fontconfig;
+        QAccessible::isActive();
+        fontconfig.wait();
         desktopsession::translateQt(app);
         // The application name is the title; it also names the windows' class. The display name
         // is left unset: Qt would add it to every window's title bar.

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
 
 #include <algorithm>
@@ -73,8 +74,8 @@ void destroyInReverseOrder(Windows& windows) {
 
 } // namespace
 
-int run(int& argc, char** argv, const QString& title,
-        const std::function<Windows()>& createWindows) {
+int run(int& argc, char** argv, const QString& title, const std::function<Windows()>& createWindows,
+        const QString& iconFile) {
     try {
         const QString missing = desktopsession::preparePlatform();
         if (!missing.isEmpty())
@@ -91,8 +92,11 @@ int run(int& argc, char** argv, const QString& title,
         // fontconfig reads the environment as it loads.
         FontconfigLoad fontconfig;
         QAccessible::isActive();
-        fontconfig.wait();
+        // The icon and Qt's texts need no font either.
+        if (!iconFile.isEmpty())
+            QApplication::setWindowIcon(QIcon(iconFile));
         desktopsession::translateQt(app);
+        fontconfig.wait();
         // The application name is the title; it also names the windows' class. The display name
         // is left unset: Qt would add it to every window's title bar.
         QApplication::setApplicationName(title);

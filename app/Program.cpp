@@ -6,12 +6,8 @@
 #include "platform/Application.h"
 #include "publish/CallPublisher.h"
 
-#include <QApplication>
-#include <QIcon>
-
 int runProgram(int& argc, char** argv) {
-    return application::run(argc, argv, texts::ApplicationTitle, [] {
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/application-icon.ico")));
+    const auto createWindows = [] {
         application::Windows windows;
         auto form1 = std::make_unique<TForm1>();
         // Nothing of the history shows in the first frame: it opens right after.
@@ -21,5 +17,7 @@ int runProgram(int& argc, char** argv) {
         windows.push_back(std::move(form1));
         // The guides and the help window are built when first shown (guides/SecondaryWindows.h).
         return windows;
-    });
+    };
+    return application::run(argc, argv, texts::ApplicationTitle, createWindows,
+                            QStringLiteral(":/resources/application-icon.ico"));
 }

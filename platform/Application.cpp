@@ -2,12 +2,15 @@
 
 #include "platform/DesktopSession.h"
 #include "platform/DispatchGuard.h"
+#include "platform/FontconfigLoad.h"
 #include "platform/StartupErrorBox.h"
 #include "platform/VisibleText.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
 
 #include <algorithm>
@@ -71,8 +74,8 @@ void destroyInReverseOrder(Windows& windows) {
 
 } // namespace
 
-int run(int& argc, char** argv, const QString& title,
-        const std::function<Windows()>& createWindows) {
+int run(int& argc, char** argv, const QString& title, const std::function<Windows()>& createWindows,
+        const QString& iconFile) {
     try {
         const QString missing = desktopsession::preparePlatform();
         if (!missing.isEmpty())
@@ -82,7 +85,18 @@ int run(int& argc, char** argv, const QString& title,
         std::optional<desktopsession::DisplayConnectionSettings> connectionSettings(std::in_place);
         QApplication app(programNameOnly, argv);
         connectionSettings.reset();
+        // The first window needs fontconfig for its fonts and the accessibility bridge, which its
+        // first text sets up (a session-bus connection and a few calls on it). Neither needs the
+        // other: fontconfig loads on a thread while the bridge is set up here. Not while the
+        // display opens: Qt changes the environment then (it takes DESKTOP_STARTUP_ID out), and
+        // fontconfig reads the environment as it loads.
+        FontconfigLoad fontconfig;
+        QAccessible::isActive();
+        // The icon and Qt's texts need no font either.
+        if (!iconFile.isEmpty())
+            QApplication::setWindowIcon(QIcon(iconFile));
         desktopsession::translateQt(app);
+        fontconfig.wait();
         // The application name is the title; it also names the windows' class. The display name
         // is left unset: Qt would add it to every window's title bar.
         QApplication::setApplicationName(title);

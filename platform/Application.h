@@ -19,9 +19,10 @@ using Windows = std::vector<std::unique_ptr<QWidget>>;
 // window, runs the message loop until the main window is closed (whatever other windows are open),
 // destroys the windows, the last built first, and returns 0. An error thrown by createWindows is
 // shown in an error box (plain text, cut to what a box can show; not under the offscreen platform,
-// where nobody could close it), printed whole on stderr, and gives exit code 1.
-int run(int& argc, char** argv, const QString& title,
-        const std::function<Windows()>& createWindows);
+// where nobody could close it), printed whole on stderr, and gives exit code 1. iconFile, when
+// given, is the application's icon, set before createWindows is called.
+int run(int& argc, char** argv, const QString& title, const std::function<Windows()>& createWindows,
+        const QString& iconFile = {});
 
 // Hands a window built while the program runs (on its first showing) to run(), which destroys it
 // with the others. Throws Exception when no program is running.

@@ -1,7 +1,10 @@
 #include "platform/DesktopStyle.h"
 
+#include "platform/DeferredIcon.h"
+
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <qdrawutil.h>
@@ -68,6 +71,21 @@ void DesktopStyle::drawComplexControl(ComplexControl control, const QStyleOption
     QStyleOptionGroupBox labelOnly = *box;
     labelOnly.subControls = SC_GroupBoxLabel;
     QProxyStyle::drawComplexControl(control, &labelOnly, painter, widget);
+}
+
+QIcon DesktopStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                 const QWidget* widget) const {
+    // Every menu bar asks for this icon as it is built, with no option. Its files are looked up
+    // among every image format Qt has, which loads each format's plugin: milliseconds of start-up
+    // for a button that shows only when the menu bar's items do not fit.
+    if (icon != SP_ToolBarHorizontalExtensionButton || option)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    return deferredIcon(
+        [style = QPointer<const DesktopStyle>(this), widget = QPointer<const QWidget>(widget)] {
+            return style ? style->QProxyStyle::standardIcon(SP_ToolBarHorizontalExtensionButton,
+                                                            nullptr, widget)
+                         : QIcon();
+        });
 }
 
 void DesktopStyle::install() {

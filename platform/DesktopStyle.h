@@ -11,6 +11,8 @@
 //   keyboard is on is highlighted (Fusion highlights an item only while its menu is open, so
 //   after Alt alone nothing showed where the keyboard was).
 // - A framed control with the keyboard focus (the message panel, the grid) shows it by its frame.
+// - The menu bar's overflow button, shown only when its items do not fit, has the style's icon,
+//   read when the button is first drawn rather than when the menu bar is built.
 class DesktopStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -24,6 +26,8 @@ public:
                      const QWidget* widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
 
     // Makes it the application's style, once.
     static void install();

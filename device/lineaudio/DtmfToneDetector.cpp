@@ -160,14 +160,16 @@ void DtmfToneDetector::analyseHop() {
     // The high group's correlators run only where the low group could hold a key's tone.
     Key key;
     bool highDone = false;
-    if (lowGroupMayHoldKey(window, windowEnergy)) {
+    std::array<float, 8> toneEnergy{};
+    if (lowGroupMayHoldKey(window, windowEnergy, toneEnergy)) {
         if (m_previousHighPending)
             correlateGroup<4>(m_previousSamples, m_previousHop);
         if (loud)
             correlateGroup<4>(m_hop, hop);
         highDone = true;
         phaseGroup(hop, 1, window);
-        key = keyInWindow(window, windowEnergy);
+        weighGroup(window, 1, toneEnergy);
+        key = keyInWindow(toneEnergy, windowEnergy);
     }
     follow(key, window, m_hopStart);
     m_previousHighPending = loud && !highDone;
@@ -185,10 +187,10 @@ void DtmfToneDetector::weighGroup(const Spectrum& window, int group, std::array<
         energy[t] = std::norm(window[t]) * 2 / WindowSamples;
 }
 
-bool DtmfToneDetector::lowGroupMayHoldKey(const Spectrum& window, float windowEnergy) {
+bool DtmfToneDetector::lowGroupMayHoldKey(const Spectrum& window, float windowEnergy,
+                                          std::array<float, 8>& energy) {
     if (windowEnergy < 2 * MinToneEnergy)
         return false;
-    std::array<float, 8> energy{};
     weighGroup(window, 0, energy);
     const GroupPeak low = peakOf(energy, 0);
     // The high tone is at most MaxTwist times the low one: together they must still hold their
@@ -197,12 +199,8 @@ bool DtmfToneDetector::lowGroupMayHoldKey(const Spectrum& window, float windowEn
            low.energy + low.energy * MaxTwist >= MinToneShare * windowEnergy;
 }
 
-DtmfToneDetector::Key DtmfToneDetector::keyInWindow(const Spectrum& window, float windowEnergy) {
-    if (windowEnergy < 2 * MinToneEnergy)
-        return {};
-    std::array<float, 8> energy{};
-    weighGroup(window, 0, energy);
-    weighGroup(window, 1, energy);
+DtmfToneDetector::Key DtmfToneDetector::keyInWindow(const std::array<float, 8>& energy,
+                                                    float windowEnergy) {
     const GroupPeak low = peakOf(energy, 0);
     const GroupPeak high = peakOf(energy, 4);
     if (!low.clear || !high.clear || low.energy < MinToneEnergy || high.energy < MinToneEnergy)

@@ -52,9 +52,13 @@ private:
     void phaseGroup(const Spectrum& hop, int group, Spectrum& window) const;
     // Each of one group's tones' energy in the window.
     static void weighGroup(const Spectrum& window, int group, std::array<float, 8>& energy);
-    // Whether the window's low group holds a tone that a key could have.
-    static bool lowGroupMayHoldKey(const Spectrum& window, float windowEnergy);
-    static Key keyInWindow(const Spectrum& window, float windowEnergy);
+    // Whether the window's low group holds a tone that a key could have; its tones' energies go
+    // into energy where the window is loud enough to hold a key at all.
+    static bool lowGroupMayHoldKey(const Spectrum& window, float windowEnergy,
+                                   std::array<float, 8>& energy);
+    // From both groups' energies, where the low group may hold a key: the key the window holds,
+    // if any.
+    static Key keyInWindow(const std::array<float, 8>& energy, float windowEnergy);
     void follow(const Key& key, const Spectrum& window, int64_t centre);
     void endTone();
 

@@ -203,16 +203,19 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
         bool offNominal =
             m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
         int64_t lastClear = m_lastClear;
-        auto store = [&](int i) {
+        auto storeAs = [&](int i, const Correlation& correlation) {
             const size_t slot = size_t(start + i) % RingSize;
-            if (gain == 1)
-                m_ring[slot] = piece[i];
-            else
-                m_ring[slot] = weigh(piece[i]);
+            m_ring[slot] = correlation;
             m_differences[slot] = differences[size_t(i)];
             if (slot == 0)
                 m_differences[RingSize] = differences[size_t(i)];
             lastClear = pieceClear[i] ? start + i : lastClear;
+        };
+        auto store = [&](int i) {
+            if (gain == 1)
+                storeAs(i, piece[i]);
+            else
+                storeAs(i, weigh(piece[i]));
         };
         // After a stretch without clear FSK longer than a burst's dips the burst is over: the
         // next starts at the nominal rate.
@@ -224,6 +227,11 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
             // Up to the next edge or the next position due, the outputs only go into the ring.
             const int edge = nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
             const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
+            if (gain == 1 && !offNominal) {
+                // The common case, in a few instructions a sample.
+                for (; i < stop; ++i)
+                    storeAs(i, piece[i]);
+            }
             for (; i < stop && !burstOver(i); ++i)
                 store(i);
             if (i == size)

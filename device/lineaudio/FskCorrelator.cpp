@@ -58,33 +58,43 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
 }
 
 void FskCorrelator::correlate(const float* samples, int count) {
-    measure(samples, count);
+    measure(std::array{this}, samples, count);
     judgeClarity(std::array{this}, count);
     keepWindow(count);
 }
 
 void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
                                   int count) {
-    first.measure(samples, count);
-    second.measure(samples, count);
+    if (first.m_time == second.m_time) {
+        measure(std::array{&first, &second}, samples, count);
+    } else {
+        measure(std::array{&first}, samples, count);
+        measure(std::array{&second}, samples, count);
+    }
     judgeClarity(std::array{&first, &second}, count);
     first.keepWindow(count);
     second.keepWindow(count);
 }
 
-void FskCorrelator::measure(const float* samples, int count) {
+template <size_t N>
+void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
+                            int count) {
+    // The correlators have taken as many samples, so that their refreshes fall alike.
+    const int64_t time = correlators[0]->m_time;
     for (int done = 0; done < count;) {
         // A refresh of the sums ends a stretch, so that the energies after it start from them.
-        const int untilRefresh = RefreshInterval - int(m_time % RefreshInterval);
+        const int untilRefresh = RefreshInterval - int((time + done) % RefreshInterval);
         const int stretch = std::min(count - done, untilRefresh);
-        mix(samples + done, done, stretch);
-        sum(done, stretch);
-        m_time += stretch;
-        if (stretch == untilRefresh)
-            refreshSums(done + stretch - 1);
+        mixAndSum(correlators, samples + done, done, stretch);
+        for (FskCorrelator* correlator : correlators) {
+            correlator->m_time += stretch;
+            if (stretch == untilRefresh)
+                correlator->refreshSums(done + stretch - 1);
+        }
         done += stretch;
     }
-    weigh(count);
+    for (FskCorrelator* correlator : correlators)
+        correlator->weigh(count);
 }
 
 void FskCorrelator::keepWindow(int count) {
@@ -92,34 +102,52 @@ void FskCorrelator::keepWindow(int count) {
     std::copy(m_squares.begin() + count, m_squares.begin() + count + m_window, m_squares.begin());
 }
 
-void FskCorrelator::mix(const float* samples, int from, int count) {
-    const Tones* turns = m_turns.data() + m_time % m_period;
-    Tones* mixed = m_mixed.data() + m_window + from;
-    float* squares = m_squares.data() + m_window + from;
-    for (int i = 0; i < count; ++i) {
-        mixed[i] = turns[i] * samples[i];
-        squares[i] = samples[i] * samples[i];
+template <size_t N>
+void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
+                              const float* samples, int from, int count) {
+    // Each sample is mixed down, and each sum gains it and loses the one a window before it; the
+    // four tone sums step together in their vector, the power's beside them. Every sum is a
+    // chain from sample to sample, so the correlators' chains run side by side.
+    struct Lane {
+        const Tones* turns;
+        Tones* mixed;
+        float* squares;
+        int window;
+        Correlation* correlations;
+        float* power;
+        Tones running;
+        float runningPower;
+    };
+    std::array<Lane, N> lanes;
+    for (size_t c = 0; c < N; ++c) {
+        FskCorrelator& correlator = *correlators[c];
+        lanes[c] = {correlator.m_turns.data() + correlator.m_time % correlator.m_period,
+                    correlator.m_mixed.data() + from,
+                    correlator.m_squares.data() + from,
+                    correlator.m_window,
+                    correlator.m_correlations.data() + from,
+                    correlator.m_power.data() + from,
+                    correlator.m_running,
+                    correlator.m_runningPower};
     }
-}
-
-void FskCorrelator::sum(int from, int count) {
-    // Each sum gains the newest sample and loses the one a window before it; the four tone sums
-    // step together in their vector, the power's beside them.
-    const Tones* newest = m_mixed.data() + m_window + from;
-    const Tones* oldest = m_mixed.data() + from;
-    const float* newestSquare = m_squares.data() + m_window + from;
-    const float* oldestSquare = m_squares.data() + from;
-    Tones running = m_running;
-    float power = m_runningPower;
     for (int i = 0; i < count; ++i) {
-        running += newest[i] - oldest[i];
-        std::memcpy(static_cast<void*>(&m_correlations[size_t(from + i)]), &running,
-                    sizeof running);
-        power += newestSquare[i] - oldestSquare[i];
-        m_power[size_t(from + i)] = power;
+        const float sample = samples[i];
+        for (Lane& lane : lanes) {
+            const Tones mixed = lane.turns[i] * sample;
+            const float square = sample * sample;
+            lane.mixed[lane.window + i] = mixed;
+            lane.squares[lane.window + i] = square;
+            lane.running += mixed - lane.mixed[i];
+            std::memcpy(static_cast<void*>(&lane.correlations[i]), &lane.running,
+                        sizeof lane.running);
+            lane.runningPower += square - lane.squares[i];
+            lane.power[i] = lane.runningPower;
+        }
     }
-    m_running = running;
-    m_runningPower = power;
+    for (size_t c = 0; c < N; ++c) {
+        correlators[c]->m_running = lanes[c].running;
+        correlators[c]->m_runningPower = lanes[c].runningPower;
+    }
 }
 
 void FskCorrelator::refreshSums(int last) {

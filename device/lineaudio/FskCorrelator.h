@@ -46,11 +46,14 @@ private:
     enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
     using Tones = float __attribute__((vector_size(16)));
 
-    // Everything but the clarity.
-    void measure(const float* samples, int count);
+    // Everything but the clarity, for correlators that have taken as many samples.
+    template <size_t N>
+    static void measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
+                        int count);
     // A stretch of the block from sample from on, with no refresh of the sums inside it.
-    void mix(const float* samples, int from, int count);
-    void sum(int from, int count);
+    template <size_t N>
+    static void mixAndSum(const std::array<FskCorrelator*, N>& correlators, const float* samples,
+                          int from, int count);
     // The sums rebuilt from the window that ends at the block's sample last.
     void refreshSums(int last);
     void weigh(int count);

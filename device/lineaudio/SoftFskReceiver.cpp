@@ -51,7 +51,7 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
     const uint8_t* clear = m_correlator.clearness();
     findTransitions(
         count, position, [&](int i) { return differences[i]; },
-        [&](int i) { return clear[i] != 0; });
+        [&](int i) { return clear[i] != 0; }, m_correlator.lastClear() >= 0);
     // The estimator does not depend on the clock, so the whole block's transitions go to it
     // first; the clock takes a rate from the sample it came at.
     const Correlation* correlations = m_correlator.correlations();
@@ -76,10 +76,15 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
 
 template <typename Difference, typename Clear>
 void SoftFskReceiver::findTransitions(int count, int64_t position, Difference difference,
-                                      Clear clear) {
+                                      Clear clear, bool anyClear) {
     m_rateChanges.clear();
     if (count == 0)
         return;
+    // Without clear FSK, a transition can only end a burst being measured.
+    if (!anyClear && !m_rateEstimator.measuring()) {
+        m_previousDifference = difference(count - 1);
+        return;
+    }
     // In noise the sign changes at random, so the samples where it does are gathered without a
     // branch, and only they are looked at.
     int crossings = 0;
@@ -129,7 +134,7 @@ void SoftFskReceiver::wake() {
     const int count = int(m_lookBack.size());
     findTransitions(
         count, m_lookBackFrom, [&](int i) { return m_lookBack[size_t(i)].difference; },
-        [](int) { return false; });
+        [](int) { return false; }, false);
     static constexpr std::array<uint8_t, LookBackSamples> unclear{};
     m_clock.step(m_lookBack.data(), unclear.data(), count, m_lookBackFrom);
     m_lookBack.clear();

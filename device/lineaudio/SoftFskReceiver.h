@@ -30,9 +30,11 @@ private:
     void readBlock(int count, int64_t position);
     // The bit transitions among count samples from position on (where the mark tone's lead over
     // the space tone, difference(i), changes sign) go to the rate estimator; a rate it measures
-    // is kept in m_rateChanges with the sample from which it holds.
+    // is kept in m_rateChanges with the sample from which it holds. anyClear: whether any of the
+    // samples carried clear FSK.
     template <typename Difference, typename Clear>
-    void findTransitions(int count, int64_t position, Difference difference, Clear clear);
+    void findTransitions(int count, int64_t position, Difference difference, Clear clear,
+                         bool anyClear);
     // While the clock rests: the block's last samples, which it reads first once it wakes.
     void keepLookBack(int count, int64_t position);
     void wake();

@@ -100,14 +100,16 @@ double deviation(int tone, std::complex<float> turn) {
 }
 
 // The correlators of one group's four tones over a half window, the four sums in the lanes of
-// one vector.
-template <size_t First>
-void correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
-                    std::array<std::complex<float>, 8>& hop) {
+// one vector; and the half window's energy, where asked for. Each sum is a chain from sample to
+// sample, so the energy's runs beside the correlators' at no cost.
+template <size_t First, bool WithEnergy = false>
+float correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+                     std::array<std::complex<float>, 8>& hop) {
     using Four = float __attribute__((vector_size(16)));
     const Correlators& c = correlators();
     Four real{};
     Four imaginary{};
+    float energy = 0;
     for (size_t n = 0; n < samples.size(); ++n) {
         Four cosines;
         Four sines;
@@ -115,9 +117,12 @@ void correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& sampl
         std::memcpy(&sines, c.imaginary[n].data() + First, sizeof sines);
         real += samples[n] * cosines;
         imaginary += samples[n] * sines;
+        if constexpr (WithEnergy)
+            energy += samples[n] * samples[n];
     }
     for (size_t t = 0; t < 4; ++t)
         hop[First + t] = {real[t], imaginary[t]};
+    return energy;
 }
 
 } // namespace
@@ -147,13 +152,13 @@ void DtmfToneDetector::phaseGroup(const Spectrum& hop, int group, Spectrum& wind
 }
 
 void DtmfToneDetector::analyseHop() {
-    float energy = 0;
-    for (const float s : m_hop)
-        energy += s * s;
-    const bool loud = energy >= HopGateEnergy;
+    // The low group's correlators are kept only where the half window is loud enough to hold
+    // a key.
     Spectrum hop{};
-    if (loud)
-        correlateGroup<0>(m_hop, hop);
+    const float energy = correlateGroup<0, true>(m_hop, hop);
+    const bool loud = energy >= HopGateEnergy;
+    if (!loud)
+        hop = Spectrum{};
     const float windowEnergy = energy + m_previousHopEnergy;
     Spectrum window{};
     phaseGroup(hop, 0, window);

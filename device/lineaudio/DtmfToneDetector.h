@@ -21,8 +21,8 @@ struct DtmfTone {
 // lie within the twist a line may give them, and together they carry a good part of the window's
 // energy. A tone is reported when it ends, once its two frequencies, measured from the phase
 // that each turns through from window to window, lie within what a sender may deviate. Silence
-// costs one sum of squares per half window, and a window whose low group holds no key's tone
-// (as under FSK, whose tones lie higher) the low group's correlators alone.
+// costs one pass over each half window (its energy beside the low group's correlators), and a
+// window whose low group holds no key's tone (as under FSK, whose tones lie higher) no more.
 class DtmfToneDetector {
 public:
     using ToneSink = std::function<void(const DtmfTone&)>;

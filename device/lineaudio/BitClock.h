@@ -223,9 +223,26 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
             return offNominal && !pieceClear[i] && double(start + i - lastClear) > unclearSamples;
         };
 
+        // An edge is judged only between characters, where none is expected: within a
+        // character or before an expected one, where an edge falls changes nothing the clock
+        // does until it acts, so edges then only join the list, when it next acts.
+        bool judgesEdges = !m_inCharacter && !m_expecting;
+        auto takeEdgesUpTo = [&](int last) {
+            for (; nextEdge < edgeCount && edges[size_t(nextEdge)] <= last; ++nextEdge) {
+                // The correlator crosses zero when its window is centred on a bit boundary.
+                const int i = edges[size_t(nextEdge)];
+                const float before = i > 0 ? differences[size_t(i) - 1] : m_previousDifference;
+                const double crossing = before / (before - differences[size_t(i)]);
+                const double at = double(start + i - 1) + crossing - m_centre;
+                m_edges.push_back(at);
+                if (judgesEdges)
+                    m_due = std::min(m_due, outputBefore(correlatorAt(at, 0)) + 1);
+            }
+        };
         for (int i = 0; i < size;) {
-            // Up to the next edge or the next position due, the outputs only go into the ring.
-            const int edge = nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
+            // Up to the next edge judged or the next position due, the outputs only go into the
+            // ring.
+            const int edge = judgesEdges && nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
             const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
             if (gain == 1 && !offNominal) {
                 // The common case, in a few instructions a sample.
@@ -243,29 +260,22 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
                 m_due = start + i;
                 offNominal = false;
             }
-            const float difference = differences[size_t(i)];
-            if (i == edge) {
-                // The correlator crosses zero when its window is centred on a bit boundary.
-                const float before = i > 0 ? differences[size_t(i) - 1] : m_previousDifference;
-                const double crossing = before / (before - difference);
-                const double at = double(start + i - 1) + crossing - m_centre;
-                m_edges.push_back(at);
-                m_due = std::min(m_due, outputBefore(correlatorAt(at, 0)) + 1);
-                ++nextEdge;
-            }
+            takeEdgesUpTo(i);
             if (start + i >= m_due) {
                 m_clear = pieceClear[i] != 0;
                 m_lastClear = lastClear;
-                m_previousDifference = difference;
+                m_previousDifference = differences[size_t(i)];
                 act(start + i);
                 if (m_balance.spaceGain() != gain)
                     findEdges(i + 1);
                 unclearSamples = UnclearBits * m_bitSamples;
                 offNominal =
                     m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
+                judgesEdges = !m_inCharacter && !m_expecting;
             }
             ++i;
         }
+        takeEdgesUpTo(size - 1);
         m_clear = pieceClear[size - 1] != 0;
         m_lastClear = lastClear;
         m_previousDifference = differences[size_t(size) - 1];

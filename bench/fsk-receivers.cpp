@@ -1,9 +1,10 @@
 // bench-fsk-receivers FILE.wav: our two FSK receivers (ETSI V.23 and Bell 202) alone on the first
-// channel of an 8 kHz recording, timed apart from reading the file, the line filter and the other
-// receivers. Prints the line-samples a second both receivers together reach on one core, the best
-// of five passes, and the messages they framed (checksum held or not), which a faster receiver
-// must keep.
+// channel of an 8 kHz recording, side by side in the blocks the line decoder hands them, timed
+// apart from reading the file, the line filter and the other receivers. Prints the line-samples
+// a second both receivers together reach on one core, the best of five passes, and the messages
+// they framed (checksum held or not), which a faster receiver must keep.
 #include "device/lineaudio/SoftFskReceiver.h"
+#include "device/lineaudio/Squelch.h"
 
 #include <sndfile.h>
 
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr int Passes = 5;
-constexpr int SliceSamples = 1000; // what the line decoder hands its receivers at a time
+// What the line decoder hands its receivers at a time.
+constexpr int BlockSamples = lineaudio::squelch::BlockSamples;
 
 std::vector<float> readFirstChannel(const char* path) {
     SF_INFO info{};
@@ -58,10 +60,10 @@ int main(int argc, char** argv) {
         lineaudio::SoftFskReceiver etsi(lineaudio::ClipStandard::EtsiFsk, count);
         lineaudio::SoftFskReceiver bell(lineaudio::ClipStandard::BellFsk, count);
         const auto start = std::chrono::steady_clock::now();
-        for (size_t at = 0; at < line.size(); at += SliceSamples) {
-            const int slice = int(std::min<size_t>(SliceSamples, line.size() - at));
-            etsi.process(line.data() + at, slice, int64_t(at));
-            bell.process(line.data() + at, slice, int64_t(at));
+        for (size_t at = 0; at < line.size(); at += BlockSamples) {
+            const int block = int(std::min<size_t>(BlockSamples, line.size() - at));
+            lineaudio::SoftFskReceiver::processBoth(etsi, bell, line.data() + at, block,
+                                                    int64_t(at));
         }
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

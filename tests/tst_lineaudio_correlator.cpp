@@ -64,14 +64,18 @@ private slots:
                 const std::complex<double> mark = directSum(line, at + i, modem.markHz);
                 // Some 35000 at full tone; float sums drift by far less than this.
                 const double tolerance = 2.0;
-                QVERIFY(std::abs(correlator.spaceRe(i) - space.real()) < tolerance);
-                QVERIFY(std::abs(correlator.spaceIm(i) - space.imag()) < tolerance);
-                QVERIFY(std::abs(correlator.markRe(i) - mark.real()) < tolerance);
-                QVERIFY(std::abs(correlator.markIm(i) - mark.imag()) < tolerance);
-                QVERIFY(std::abs(correlator.spaceEnergy(i) - std::norm(space)) <
-                        2 * tolerance * (std::abs(space) + 1));
-                QVERIFY(std::abs(correlator.markEnergy(i) - std::norm(mark)) <
-                        2 * tolerance * (std::abs(mark) + 1));
+                const Correlation& c = correlator.correlations()[i];
+                QVERIFY(std::abs(c.space.real() - space.real()) < tolerance);
+                QVERIFY(std::abs(c.space.imag() - space.imag()) < tolerance);
+                QVERIFY(std::abs(c.mark.real() - mark.real()) < tolerance);
+                QVERIFY(std::abs(c.mark.imag() - mark.imag()) < tolerance);
+                const double energyTolerance =
+                    2 * tolerance * (std::abs(space) + std::abs(mark) + 2);
+                QVERIFY(std::abs(c.difference - (std::norm(mark) - std::norm(space))) <
+                        energyTolerance);
+                QVERIFY(std::abs(c.energy - (std::norm(mark) + std::norm(space))) <
+                        energyTolerance);
+                QCOMPARE(correlator.differences()[i], c.difference);
                 if (at + i >= int(line.size()) - 100)
                     clearAtEnd += correlator.clear(i) ? 1 : 0;
             }

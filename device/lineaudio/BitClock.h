@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/lineaudio/Correlation.h"
 #include "device/lineaudio/FskFramer.h"
 #include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ToneBalance.h"
@@ -11,15 +12,6 @@
 #include <deque>
 
 namespace lineaudio {
-
-// One output of an FSK receiver's correlator: the space and mark tones mixed down and summed
-// over the last bit's length, the mark tone's energy less the space tone's, the two together.
-struct Correlation {
-    std::complex<float> space;
-    std::complex<float> mark;
-    float difference = 0;
-    float energy = 0;
-};
 
 // Finds the bit timing of each character afresh, as a UART does: the mark-to-space edge after
 // idle marks or a stop bit opens a character, whose ten bits are then read at the timing that fits
@@ -41,11 +33,11 @@ public:
     // window: the correlator's length in samples.
     BitClock(const FskModem& modem, int window, FskFramer framer);
 
-    // The correlator's output once its window reaches position (the count of samples the
-    // receiver has mixed down, from its first on); clear: whether the line carries clear FSK.
-    // Most samples only go into the ring: the clock acts where a bit, a character or an edge
-    // is due.
-    void step(const Correlation& correlation, bool clear, int64_t position);
+    // The correlator's outputs once its window reaches each of count positions from position
+    // on (the count of samples the receiver has mixed down, from its first on), and whether the
+    // line carried clear FSK at each. Most outputs only go into the ring: the clock acts where a
+    // bit, a character or an edge is due.
+    void step(const Correlation* correlations, const uint8_t* clear, int count, int64_t position);
 
     // The sender's rate as measured elsewhere, in bits per sample.
     void setRate(float bitsPerSample);
@@ -140,41 +132,132 @@ private:
     FskFramer m_framer;
 };
 
-inline void BitClock::step(const Correlation& correlation, bool clear, int64_t position) {
-    const size_t slot = size_t(position) % RingSize;
-    Correlation& weighed = m_ring[slot];
-    weighed = correlation;
-    // On a line that carries both tones alike the correlator's own sums stand as they are.
-    if (const float gain = m_balance.spaceGain(); gain != 1) {
-        weighed.space *= gain;
-        const float markEnergy = std::norm(weighed.mark);
-        const float spaceEnergy = std::norm(weighed.space);
-        weighed.difference = markEnergy - spaceEnergy;
-        weighed.energy = markEnergy + spaceEnergy;
-    }
-    const float difference = weighed.difference;
-    m_differences[slot] = difference;
-    if (slot == 0)
-        m_differences[RingSize] = difference;
-    m_clear = clear;
-    if (clear) {
-        m_lastClear = position;
-    } else if ((m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples) &&
-               double(position - m_lastClear) > UnclearBits * m_bitSamples) {
-        m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
-        m_due = position;
-    }
+inline void BitClock::step(const Correlation* correlations, const uint8_t* clear, int count,
+                           int64_t position) {
+    // A piece at a time, so that what it needs fits on the stack.
+    constexpr int MaxPiece = 256;
+    std::array<float, MaxPiece> differences;
+    std::array<int, MaxPiece> edges; // the samples where the difference falls below zero
+    for (int done = 0; done < count; done += MaxPiece) {
+        const Correlation* piece = correlations + done;
+        const uint8_t* pieceClear = clear + done;
+        const int64_t start = position + done;
+        const int size = std::min(count - done, MaxPiece);
 
-    // The correlator crosses zero when its window is centred on a bit boundary.
-    if (m_previousDifference >= 0 && difference < 0) {
-        const double crossing = m_previousDifference / (m_previousDifference - difference);
-        const double edge = double(position - 1) + crossing - m_centre;
-        m_edges.push_back(edge);
-        m_due = std::min(m_due, outputBefore(correlatorAt(edge, 0)) + 1);
+        // The differences as the balance of the tones weighs them, and the edges among them, from
+        // sample from on; again wherever the clock's acting changes the balance. On a line that
+        // carries both tones alike the correlator's own sums stand as they are.
+        float gain = 1;
+        auto weigh = [&gain](Correlation weighed) {
+            weighed.space *= gain;
+            const float markEnergy = std::norm(weighed.mark);
+            const float spaceEnergy = std::norm(weighed.space);
+            weighed.difference = markEnergy - spaceEnergy;
+            weighed.energy = markEnergy + spaceEnergy;
+            return weighed;
+        };
+        int edgeCount = 0;
+        int nextEdge = 0;
+        auto findEdges = [&](int from) {
+            gain = m_balance.spaceGain();
+            for (int i = from; i < size; ++i)
+                differences[size_t(i)] =
+                    gain == 1 ? piece[i].difference : weigh(piece[i]).difference;
+            // In noise the difference changes sign at random: the edges are gathered without
+            // a branch.
+            float before = from > 0 ? differences[size_t(from) - 1] : m_previousDifference;
+            edgeCount = nextEdge = 0;
+            for (int i = from; i < size; ++i) {
+                const float difference = differences[size_t(i)];
+                edges[size_t(edgeCount)] = i;
+                edgeCount += int(before >= 0) & int(difference < 0);
+                before = difference;
+            }
+        };
+        findEdges(0);
+
+        // What only the clock's acting changes is read once, and again after it acts.
+        double unclearSamples = UnclearBits * m_bitSamples;
+        bool offNominal =
+            m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
+        int64_t lastClear = m_lastClear;
+        auto storeAs = [&](int i, const Correlation& correlation) {
+            const size_t slot = size_t(start + i) % RingSize;
+            m_ring[slot] = correlation;
+            m_differences[slot] = differences[size_t(i)];
+            if (slot == 0)
+                m_differences[RingSize] = differences[size_t(i)];
+            lastClear = pieceClear[i] ? start + i : lastClear;
+        };
+        auto store = [&](int i) {
+            if (gain == 1)
+                storeAs(i, piece[i]);
+            else
+                storeAs(i, weigh(piece[i]));
+        };
+        // After a stretch without clear FSK longer than a burst's dips the burst is over: the
+        // next starts at the nominal rate.
+        auto burstOver = [&](int i) {
+            return offNominal && !pieceClear[i] && double(start + i - lastClear) > unclearSamples;
+        };
+
+        // An edge is judged only between characters, where none is expected: within a
+        // character or before an expected one, where an edge falls changes nothing the clock
+        // does until it acts, so edges then only join the list, when it next acts.
+        bool judgesEdges = !m_inCharacter && !m_expecting;
+        auto takeEdgesUpTo = [&](int last) {
+            for (; nextEdge < edgeCount && edges[size_t(nextEdge)] <= last; ++nextEdge) {
+                // The correlator crosses zero when its window is centred on a bit boundary.
+                const int i = edges[size_t(nextEdge)];
+                const float before = i > 0 ? differences[size_t(i) - 1] : m_previousDifference;
+                const double crossing = before / (before - differences[size_t(i)]);
+                const double at = double(start + i - 1) + crossing - m_centre;
+                m_edges.push_back(at);
+                if (judgesEdges)
+                    m_due = std::min(m_due, outputBefore(correlatorAt(at, 0)) + 1);
+            }
+        };
+        for (int i = 0; i < size;) {
+            // Up to the next edge judged or the next position due, the outputs only go into the
+            // ring.
+            const int edge = judgesEdges && nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
+            const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
+            if (gain == 1 && !offNominal) {
+                // The common case, in a few instructions a sample.
+                for (; i < stop; ++i)
+                    storeAs(i, piece[i]);
+            }
+            for (; i < stop && !burstOver(i); ++i)
+                store(i);
+            if (i == size)
+                break;
+            // Sample i is an edge's, a due one or the burst's end.
+            store(i);
+            if (burstOver(i)) {
+                m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
+                m_due = start + i;
+                offNominal = false;
+            }
+            takeEdgesUpTo(i);
+            if (start + i >= m_due) {
+                m_clear = pieceClear[i] != 0;
+                m_lastClear = lastClear;
+                m_previousDifference = differences[size_t(i)];
+                act(start + i);
+                if (m_balance.spaceGain() != gain)
+                    findEdges(i + 1);
+                unclearSamples = UnclearBits * m_bitSamples;
+                offNominal =
+                    m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
+                judgesEdges = !m_inCharacter && !m_expecting;
+            }
+            ++i;
+        }
+        takeEdgesUpTo(size - 1);
+        m_clear = pieceClear[size - 1] != 0;
+        m_lastClear = lastClear;
+        m_previousDifference = differences[size_t(size) - 1];
     }
-    m_previousDifference = difference;
-    if (position >= m_due)
-        act(position);
 }
 
 } // namespace lineaudio

@@ -31,6 +31,9 @@ std::optional<float> BitRateEstimator::clearTransition(double time) {
         restart(time);
         return std::nullopt;
     }
+    // A burst tells its rate once: after that, its transitions only keep it going.
+    if (m_count > RateTransitions)
+        return std::nullopt;
     const bool fitted = m_count >= GridTransitions;
     const double bitLength = fitted ? slope() : m_nominal;
     const double bits = (time - m_lastTime) / bitLength;

@@ -32,6 +32,8 @@ public:
     // The line has carried no clear FSK for longer than a burst's dips last, whether or not
     // any transition came in that time.
     void endBurst() { m_running = false; }
+    // Whether a burst is being measured: else a transition without clear FSK changes nothing.
+    bool measuring() const { return m_running; }
 
 private:
     // How long the signal may stay unclear before the burst counts as over.

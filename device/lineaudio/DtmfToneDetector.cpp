@@ -100,14 +100,16 @@ double deviation(int tone, std::complex<float> turn) {
 }
 
 // The correlators of one group's four tones over a half window, the four sums in the lanes of
-// one vector.
-template <size_t First>
-void correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
-                    std::array<std::complex<float>, 8>& hop) {
+// one vector; and the half window's energy, where asked for. Each sum is a chain from sample to
+// sample, so the energy's runs beside the correlators' at no cost.
+template <size_t First, bool WithEnergy = false>
+float correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+                     std::array<std::complex<float>, 8>& hop) {
     using Four = float __attribute__((vector_size(16)));
     const Correlators& c = correlators();
     Four real{};
     Four imaginary{};
+    float energy = 0;
     for (size_t n = 0; n < samples.size(); ++n) {
         Four cosines;
         Four sines;
@@ -115,9 +117,12 @@ void correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& sampl
         std::memcpy(&sines, c.imaginary[n].data() + First, sizeof sines);
         real += samples[n] * cosines;
         imaginary += samples[n] * sines;
+        if constexpr (WithEnergy)
+            energy += samples[n] * samples[n];
     }
     for (size_t t = 0; t < 4; ++t)
         hop[First + t] = {real[t], imaginary[t]};
+    return energy;
 }
 
 } // namespace
@@ -147,27 +152,29 @@ void DtmfToneDetector::phaseGroup(const Spectrum& hop, int group, Spectrum& wind
 }
 
 void DtmfToneDetector::analyseHop() {
-    float energy = 0;
-    for (const float s : m_hop)
-        energy += s * s;
-    const bool loud = energy >= HopGateEnergy;
+    // The low group's correlators are kept only where the half window is loud enough to hold
+    // a key.
     Spectrum hop{};
-    if (loud)
-        correlateGroup<0>(m_hop, hop);
+    const float energy = correlateGroup<0, true>(m_hop, hop);
+    const bool loud = energy >= HopGateEnergy;
+    if (!loud)
+        hop = Spectrum{};
     const float windowEnergy = energy + m_previousHopEnergy;
     Spectrum window{};
     phaseGroup(hop, 0, window);
     // The high group's correlators run only where the low group could hold a key's tone.
     Key key;
     bool highDone = false;
-    if (lowGroupMayHoldKey(window, windowEnergy)) {
+    std::array<float, 8> toneEnergy{};
+    if (lowGroupMayHoldKey(window, windowEnergy, toneEnergy)) {
         if (m_previousHighPending)
             correlateGroup<4>(m_previousSamples, m_previousHop);
         if (loud)
             correlateGroup<4>(m_hop, hop);
         highDone = true;
         phaseGroup(hop, 1, window);
-        key = keyInWindow(window, windowEnergy);
+        weighGroup(window, 1, toneEnergy);
+        key = keyInWindow(toneEnergy, windowEnergy);
     }
     follow(key, window, m_hopStart);
     m_previousHighPending = loud && !highDone;
@@ -185,10 +192,10 @@ void DtmfToneDetector::weighGroup(const Spectrum& window, int group, std::array<
         energy[t] = std::norm(window[t]) * 2 / WindowSamples;
 }
 
-bool DtmfToneDetector::lowGroupMayHoldKey(const Spectrum& window, float windowEnergy) {
+bool DtmfToneDetector::lowGroupMayHoldKey(const Spectrum& window, float windowEnergy,
+                                          std::array<float, 8>& energy) {
     if (windowEnergy < 2 * MinToneEnergy)
         return false;
-    std::array<float, 8> energy{};
     weighGroup(window, 0, energy);
     const GroupPeak low = peakOf(energy, 0);
     // The high tone is at most MaxTwist times the low one: together they must still hold their
@@ -197,12 +204,8 @@ bool DtmfToneDetector::lowGroupMayHoldKey(const Spectrum& window, float windowEn
            low.energy + low.energy * MaxTwist >= MinToneShare * windowEnergy;
 }
 
-DtmfToneDetector::Key DtmfToneDetector::keyInWindow(const Spectrum& window, float windowEnergy) {
-    if (windowEnergy < 2 * MinToneEnergy)
-        return {};
-    std::array<float, 8> energy{};
-    weighGroup(window, 0, energy);
-    weighGroup(window, 1, energy);
+DtmfToneDetector::Key DtmfToneDetector::keyInWindow(const std::array<float, 8>& energy,
+                                                    float windowEnergy) {
     const GroupPeak low = peakOf(energy, 0);
     const GroupPeak high = peakOf(energy, 4);
     if (!low.clear || !high.clear || low.energy < MinToneEnergy || high.energy < MinToneEnergy)

@@ -21,8 +21,8 @@ struct DtmfTone {
 // lie within the twist a line may give them, and together they carry a good part of the window's
 // energy. A tone is reported when it ends, once its two frequencies, measured from the phase
 // that each turns through from window to window, lie within what a sender may deviate. Silence
-// costs one sum of squares per half window, and a window whose low group holds no key's tone
-// (as under FSK, whose tones lie higher) the low group's correlators alone.
+// costs one pass over each half window (its energy beside the low group's correlators), and a
+// window whose low group holds no key's tone (as under FSK, whose tones lie higher) no more.
 class DtmfToneDetector {
 public:
     using ToneSink = std::function<void(const DtmfTone&)>;
@@ -52,9 +52,13 @@ private:
     void phaseGroup(const Spectrum& hop, int group, Spectrum& window) const;
     // Each of one group's tones' energy in the window.
     static void weighGroup(const Spectrum& window, int group, std::array<float, 8>& energy);
-    // Whether the window's low group holds a tone that a key could have.
-    static bool lowGroupMayHoldKey(const Spectrum& window, float windowEnergy);
-    static Key keyInWindow(const Spectrum& window, float windowEnergy);
+    // Whether the window's low group holds a tone that a key could have; its tones' energies go
+    // into energy where the window is loud enough to hold a key at all.
+    static bool lowGroupMayHoldKey(const Spectrum& window, float windowEnergy,
+                                   std::array<float, 8>& energy);
+    // From both groups' energies, where the low group may hold a key: the key the window holds,
+    // if any.
+    static Key keyInWindow(const std::array<float, 8>& energy, float windowEnergy);
     void follow(const Key& key, const Spectrum& window, int64_t centre);
     void endTone();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 #include <numeric>
@@ -10,6 +11,12 @@
 namespace lineaudio {
 
 namespace {
+
+// A sample's four tone sums lie in its correlation as they do in a vector of tones.
+static_assert(sizeof(Correlation) == 6 * sizeof(float) && offsetof(Correlation, space) == 0 &&
+              offsetof(Correlation, mark) == 2 * sizeof(float) &&
+              offsetof(Correlation, difference) == 4 * sizeof(float) &&
+              offsetof(Correlation, energy) == 5 * sizeof(float));
 
 // The share of the line's power that the two tones must hold for the signal to count as clear
 // FSK: about 1.1 for a clean burst, 1.0 at 6 dB SNR, 0.56 for white noise, less for ringing.
@@ -38,12 +45,9 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     , m_clearToneShare(ClearToneShare * float(window) / 2)
     , m_mixed(size_t(window + MaxBlock), Tones{})
     , m_squares(size_t(window + MaxBlock), 0.0f)
-    , m_sums(MaxBlock, Tones{})
+    , m_correlations(MaxBlock)
     , m_power(MaxBlock, 0.0f)
-    , m_spaceEnergy(MaxBlock, 0.0f)
-    , m_markEnergy(MaxBlock, 0.0f)
     , m_difference(MaxBlock, 0.0f)
-    , m_differenceAndEnergy(2 * MaxBlock, 0.0f)
     , m_clarityInput(MaxBlock, 0.0f)
     , m_clear(MaxBlock, 0) {
     for (int n = 0; n < m_period + MaxBlock; ++n) {
@@ -54,33 +58,43 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
 }
 
 void FskCorrelator::correlate(const float* samples, int count) {
-    measure(samples, count);
+    measure(std::array{this}, samples, count);
     judgeClarity(std::array{this}, count);
     keepWindow(count);
 }
 
 void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
                                   int count) {
-    first.measure(samples, count);
-    second.measure(samples, count);
+    if (first.m_time == second.m_time) {
+        measure(std::array{&first, &second}, samples, count);
+    } else {
+        measure(std::array{&first}, samples, count);
+        measure(std::array{&second}, samples, count);
+    }
     judgeClarity(std::array{&first, &second}, count);
     first.keepWindow(count);
     second.keepWindow(count);
 }
 
-void FskCorrelator::measure(const float* samples, int count) {
+template <size_t N>
+void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
+                            int count) {
+    // The correlators have taken as many samples, so that their refreshes fall alike.
+    const int64_t time = correlators[0]->m_time;
     for (int done = 0; done < count;) {
         // A refresh of the sums ends a stretch, so that the energies after it start from them.
-        const int untilRefresh = RefreshInterval - int(m_time % RefreshInterval);
+        const int untilRefresh = RefreshInterval - int((time + done) % RefreshInterval);
         const int stretch = std::min(count - done, untilRefresh);
-        mix(samples + done, done, stretch);
-        sum(done, stretch);
-        m_time += stretch;
-        if (stretch == untilRefresh)
-            refreshSums(done + stretch - 1);
+        mixAndSum(correlators, samples + done, done, stretch);
+        for (FskCorrelator* correlator : correlators) {
+            correlator->m_time += stretch;
+            if (stretch == untilRefresh)
+                correlator->refreshSums(done + stretch - 1);
+        }
         done += stretch;
     }
-    weigh(count);
+    for (FskCorrelator* correlator : correlators)
+        correlator->weigh(count);
 }
 
 void FskCorrelator::keepWindow(int count) {
@@ -88,33 +102,52 @@ void FskCorrelator::keepWindow(int count) {
     std::copy(m_squares.begin() + count, m_squares.begin() + count + m_window, m_squares.begin());
 }
 
-void FskCorrelator::mix(const float* samples, int from, int count) {
-    const Tones* turns = m_turns.data() + m_time % m_period;
-    Tones* mixed = m_mixed.data() + m_window + from;
-    float* squares = m_squares.data() + m_window + from;
-    for (int i = 0; i < count; ++i) {
-        mixed[i] = turns[i] * samples[i];
-        squares[i] = samples[i] * samples[i];
+template <size_t N>
+void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
+                              const float* samples, int from, int count) {
+    // Each sample is mixed down, and each sum gains it and loses the one a window before it; the
+    // four tone sums step together in their vector, the power's beside them. Every sum is a
+    // chain from sample to sample, so the correlators' chains run side by side.
+    struct Lane {
+        const Tones* turns;
+        Tones* mixed;
+        float* squares;
+        int window;
+        Correlation* correlations;
+        float* power;
+        Tones running;
+        float runningPower;
+    };
+    std::array<Lane, N> lanes;
+    for (size_t c = 0; c < N; ++c) {
+        FskCorrelator& correlator = *correlators[c];
+        lanes[c] = {correlator.m_turns.data() + correlator.m_time % correlator.m_period,
+                    correlator.m_mixed.data() + from,
+                    correlator.m_squares.data() + from,
+                    correlator.m_window,
+                    correlator.m_correlations.data() + from,
+                    correlator.m_power.data() + from,
+                    correlator.m_running,
+                    correlator.m_runningPower};
     }
-}
-
-void FskCorrelator::sum(int from, int count) {
-    // Each sum gains the newest sample and loses the one a window before it; the four tone sums
-    // step together in their vector, the power's beside them.
-    const Tones* newest = m_mixed.data() + m_window + from;
-    const Tones* oldest = m_mixed.data() + from;
-    const float* newestSquare = m_squares.data() + m_window + from;
-    const float* oldestSquare = m_squares.data() + from;
-    Tones running = m_running;
-    float power = m_runningPower;
     for (int i = 0; i < count; ++i) {
-        running += newest[i] - oldest[i];
-        m_sums[size_t(from + i)] = running;
-        power += newestSquare[i] - oldestSquare[i];
-        m_power[size_t(from + i)] = power;
+        const float sample = samples[i];
+        for (Lane& lane : lanes) {
+            const Tones mixed = lane.turns[i] * sample;
+            const float square = sample * sample;
+            lane.mixed[lane.window + i] = mixed;
+            lane.squares[lane.window + i] = square;
+            lane.running += mixed - lane.mixed[i];
+            std::memcpy(static_cast<void*>(&lane.correlations[i]), &lane.running,
+                        sizeof lane.running);
+            lane.runningPower += square - lane.squares[i];
+            lane.power[i] = lane.runningPower;
+        }
     }
-    m_running = running;
-    m_runningPower = power;
+    for (size_t c = 0; c < N; ++c) {
+        correlators[c]->m_running = lanes[c].running;
+        correlators[c]->m_runningPower = lanes[c].runningPower;
+    }
 }
 
 void FskCorrelator::refreshSums(int last) {
@@ -130,7 +163,7 @@ void FskCorrelator::refreshSums(int last) {
     }
     m_running = total;
     m_runningPower = power;
-    m_sums[size_t(last)] = total;
+    std::memcpy(static_cast<void*>(&m_correlations[size_t(last)]), &total, sizeof total);
     m_power[size_t(last)] = power;
 }
 
@@ -140,18 +173,21 @@ void FskCorrelator::weigh(int count) {
     // vectors long, so that a last vector past the block's end stays inside them.
     static_assert(MaxBlock % 4 == 0);
     for (size_t i = 0; i < size_t(count); i += 4) {
-        const Tones q0 = m_sums[i] * m_sums[i];
-        const Tones q1 = m_sums[i + 1] * m_sums[i + 1];
-        const Tones q2 = m_sums[i + 2] * m_sums[i + 2];
-        const Tones q3 = m_sums[i + 3] * m_sums[i + 3];
+        Correlation* correlations = m_correlations.data() + i;
+        std::array<Tones, 4> q;
+        for (size_t k = 0; k < 4; ++k) {
+            Tones sums;
+            std::memcpy(&sums, &correlations[k], sizeof sums);
+            q[k] = sums * sums;
+        }
         const Tones spaces01 =
-            __builtin_shufflevector(q0, q1, SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+            __builtin_shufflevector(q[0], q[1], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
         const Tones spaces23 =
-            __builtin_shufflevector(q2, q3, SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+            __builtin_shufflevector(q[2], q[3], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
         const Tones marks01 =
-            __builtin_shufflevector(q0, q1, MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+            __builtin_shufflevector(q[0], q[1], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
         const Tones marks23 =
-            __builtin_shufflevector(q2, q3, MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+            __builtin_shufflevector(q[2], q[3], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
         const Tones space = __builtin_shufflevector(spaces01, spaces23, 0, 2, 4, 6) +
                             __builtin_shufflevector(spaces01, spaces23, 1, 3, 5, 7);
         const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
@@ -162,13 +198,15 @@ void FskCorrelator::weigh(int count) {
         const Tones difference = mark - space;
         // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
         const Tones excess = both - m_clearToneShare * power;
-        std::memcpy(m_spaceEnergy.data() + i, &space, sizeof space);
-        std::memcpy(m_markEnergy.data() + i, &mark, sizeof mark);
         std::memcpy(m_difference.data() + i, &difference, sizeof difference);
+        // Each sample's difference and energy lie side by side in its correlation.
         const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
         const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
-        std::memcpy(m_differenceAndEnergy.data() + 2 * i, &pairs01, sizeof pairs01);
-        std::memcpy(m_differenceAndEnergy.data() + 2 * i + 4, &pairs23, sizeof pairs23);
+        std::array<float, 8> pairs;
+        std::memcpy(pairs.data(), &pairs01, sizeof pairs01);
+        std::memcpy(pairs.data() + 4, &pairs23, sizeof pairs23);
+        for (size_t k = 0; k < 4; ++k)
+            std::memcpy(&correlations[k].difference, pairs.data() + 2 * k, 2 * sizeof(float));
         std::memcpy(m_clarityInput.data() + i, &excess, sizeof excess);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/lineaudio/Correlation.h"
 #include "device/lineaudio/FskModem.h"
 
 #include <array>
@@ -30,21 +31,11 @@ public:
     static void correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
                               int count);
 
-    // Per sample of the block: each tone's sum over the window ending there, its energy, and
-    // whether the line carried clear FSK.
-    float spaceRe(int i) const { return m_sums[size_t(i)][SpaceRe]; }
-    float spaceIm(int i) const { return m_sums[size_t(i)][SpaceIm]; }
-    float markRe(int i) const { return m_sums[size_t(i)][MarkRe]; }
-    float markIm(int i) const { return m_sums[size_t(i)][MarkIm]; }
-    float spaceEnergy(int i) const { return m_spaceEnergy[size_t(i)]; }
-    float markEnergy(int i) const { return m_markEnergy[size_t(i)]; }
-    // The mark tone's energy less the space tone's.
+    // Per sample of the block: each tone's sum over the window ending there, their energies,
+    // and whether the line carried clear FSK.
+    const Correlation* correlations() const { return m_correlations.data(); }
+    // The mark tone's energy less the space tone's, on its own for a search over the block.
     const float* differences() const { return m_difference.data(); }
-    // Per sample, the four tone sums (space real and imaginary, then mark), and the difference
-    // with the two tones' energy together: laid out so that a sample's whole correlation is
-    // copied in two moves, which a reader loading it whole can take straight from the store.
-    const float* tones(int i) const { return reinterpret_cast<const float*>(&m_sums[size_t(i)]); }
-    const float* differenceAndEnergy(int i) const { return &m_differenceAndEnergy[2 * size_t(i)]; }
     const uint8_t* clearness() const { return m_clear.data(); }
     bool clear(int i) const { return m_clear[size_t(i)]; }
     // The block's last sample that carried clear FSK, -1 where none did.
@@ -55,11 +46,14 @@ private:
     enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
     using Tones = float __attribute__((vector_size(16)));
 
-    // Everything but the clarity.
-    void measure(const float* samples, int count);
+    // Everything but the clarity, for correlators that have taken as many samples.
+    template <size_t N>
+    static void measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
+                        int count);
     // A stretch of the block from sample from on, with no refresh of the sums inside it.
-    void mix(const float* samples, int from, int count);
-    void sum(int from, int count);
+    template <size_t N>
+    static void mixAndSum(const std::array<FskCorrelator*, N>& correlators, const float* samples,
+                          int from, int count);
     // The sums rebuilt from the window that ends at the block's sample last.
     void refreshSums(int last);
     void weigh(int count);
@@ -83,12 +77,9 @@ private:
     // squared for the line's power.
     std::vector<Tones> m_mixed;
     std::vector<float> m_squares;
-    std::vector<Tones> m_sums;
+    std::vector<Correlation> m_correlations;
     std::vector<float> m_power;
-    std::vector<float> m_spaceEnergy;
-    std::vector<float> m_markEnergy;
     std::vector<float> m_difference;
-    std::vector<float> m_differenceAndEnergy;
     std::vector<float> m_clarityInput;
     std::vector<uint8_t> m_clear;
     int m_lastClear = -1;

@@ -1,6 +1,7 @@
 #include "device/lineaudio/SoftFskReceiver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace lineaudio {
@@ -24,15 +25,6 @@ SoftFskReceiver::SoftFskReceiver(ClipStandard standard, MessageSink sink)
     , m_clock(fskModemFor(standard), m_window, FskFramer(standard, std::move(sink))) {
     m_lookBack.reserve(LookBackSamples);
     m_crossings.resize(std::max(FskCorrelator::MaxBlock, LookBackSamples));
-}
-
-void SoftFskReceiver::process(const float* samples, int count, int64_t position) {
-    for (int done = 0; done < count;) {
-        const int block = std::min(FskCorrelator::MaxBlock, count - done);
-        m_correlator.correlate(samples + done, block);
-        readBlock(block, position + done);
-        done += block;
-    }
 }
 
 void SoftFskReceiver::processBoth(SoftFskReceiver& first, SoftFskReceiver& second,
@@ -59,17 +51,17 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
     const uint8_t* clear = m_correlator.clearness();
     findTransitions(
         count, position, [&](int i) { return differences[i]; },
-        [&](int i) { return clear[i] != 0; });
+        [&](int i) { return clear[i] != 0; }, m_correlator.lastClear() >= 0);
     // The estimator does not depend on the clock, so the whole block's transitions go to it
     // first; the clock takes a rate from the sample it came at.
-    auto change = m_rateChanges.begin();
-    for (int i = 0; i < count; ++i) {
-        if (change != m_rateChanges.end() && change->sample == i) {
-            m_clock.setRate(change->bitsPerSample);
-            ++change;
-        }
-        m_clock.step(correlationAt(i), clear[i] != 0, position + i);
+    const Correlation* correlations = m_correlator.correlations();
+    int from = 0;
+    for (const RateChange& change : m_rateChanges) {
+        m_clock.step(correlations + from, clear + from, change.sample - from, position + from);
+        m_clock.setRate(change.bitsPerSample);
+        from = change.sample;
     }
+    m_clock.step(correlations + from, clear + from, count - from, position + from);
     if (m_correlator.lastClear() >= 0)
         m_lastClear = position + m_correlator.lastClear();
     if (position + count - 1 - m_lastClear > m_restAfter) {
@@ -84,10 +76,15 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
 
 template <typename Difference, typename Clear>
 void SoftFskReceiver::findTransitions(int count, int64_t position, Difference difference,
-                                      Clear clear) {
+                                      Clear clear, bool anyClear) {
     m_rateChanges.clear();
     if (count == 0)
         return;
+    // Without clear FSK, a transition can only end a burst being measured.
+    if (!anyClear && !m_rateEstimator.measuring()) {
+        m_previousDifference = difference(count - 1);
+        return;
+    }
     // In noise the sign changes at random, so the samples where it does are gathered without a
     // branch, and only they are looked at.
     int crossings = 0;
@@ -100,6 +97,8 @@ void SoftFskReceiver::findTransitions(int count, int64_t position, Difference di
     }
     for (int n = 0; n < crossings; ++n) {
         const int i = m_crossings[size_t(n)];
+        if (!clear(i) && !m_rateEstimator.measuring())
+            continue;
         // The transition lies where the difference crosses zero, between this sample and the one
         // before.
         const float before = i > 0 ? difference(i - 1) : m_previousDifference;
@@ -120,10 +119,10 @@ void SoftFskReceiver::keepLookBack(int count, int64_t position) {
         m_differenceBeforeLookBack = m_lookBack[size_t(surplus - 1)].difference;
         m_lookBack.erase(m_lookBack.begin(), m_lookBack.begin() + surplus);
     }
+    const Correlation* correlations = m_correlator.correlations();
     if (kept < count)
-        m_differenceBeforeLookBack = correlationAt(count - kept - 1).difference;
-    for (int i = count - kept; i < count; ++i)
-        m_lookBack.push_back(correlationAt(i));
+        m_differenceBeforeLookBack = correlations[count - kept - 1].difference;
+    m_lookBack.insert(m_lookBack.end(), correlations + count - kept, correlations + count);
     m_lookBackFrom = position + count - int64_t(m_lookBack.size());
 }
 
@@ -135,9 +134,9 @@ void SoftFskReceiver::wake() {
     const int count = int(m_lookBack.size());
     findTransitions(
         count, m_lookBackFrom, [&](int i) { return m_lookBack[size_t(i)].difference; },
-        [](int) { return false; });
-    for (int i = 0; i < count; ++i)
-        m_clock.step(m_lookBack[size_t(i)], false, m_lookBackFrom + i);
+        [](int) { return false; }, false);
+    static constexpr std::array<uint8_t, LookBackSamples> unclear{};
+    m_clock.step(m_lookBack.data(), unclear.data(), count, m_lookBackFrom);
     m_lookBack.clear();
 }
 

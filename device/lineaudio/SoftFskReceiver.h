@@ -6,11 +6,7 @@
 #include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ReceivedMessage.h"
 
-#include <array>
-#include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace lineaudio {
@@ -25,29 +21,20 @@ class SoftFskReceiver {
 public:
     SoftFskReceiver(ClipStandard standard, MessageSink sink);
 
-    // position: where samples[0] lies in the line's sample stream.
-    void process(const float* samples, int count, int64_t position);
-    // The same for two receivers on the same line, whose correlators then run side by side;
-    // first reads each block before second.
+    // Two receivers on the same line, whose correlators run side by side; first reads each
+    // block before second. position: where samples[0] lies in the line's sample stream.
     static void processBoth(SoftFskReceiver& first, SoftFskReceiver& second, const float* samples,
                             int count, int64_t position);
 
 private:
-    Correlation correlationAt(int i) const {
-        static_assert(sizeof(Correlation) == 6 * sizeof(float) &&
-                      offsetof(Correlation, difference) == 4 * sizeof(float) &&
-                      offsetof(Correlation, energy) == 5 * sizeof(float));
-        std::array<float, 6> correlation;
-        std::memcpy(correlation.data(), m_correlator.tones(i), 4 * sizeof(float));
-        std::memcpy(correlation.data() + 4, m_correlator.differenceAndEnergy(i), 2 * sizeof(float));
-        return std::bit_cast<Correlation>(correlation);
-    }
     void readBlock(int count, int64_t position);
     // The bit transitions among count samples from position on (where the mark tone's lead over
     // the space tone, difference(i), changes sign) go to the rate estimator; a rate it measures
-    // is kept in m_rateChanges with the sample from which it holds.
+    // is kept in m_rateChanges with the sample from which it holds. anyClear: whether any of the
+    // samples carried clear FSK.
     template <typename Difference, typename Clear>
-    void findTransitions(int count, int64_t position, Difference difference, Clear clear);
+    void findTransitions(int count, int64_t position, Difference difference, Clear clear,
+                         bool anyClear);
     // While the clock rests: the block's last samples, which it reads first once it wakes.
     void keepLookBack(int count, int64_t position);
     void wake();

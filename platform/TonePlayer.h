@@ -19,7 +19,7 @@ public:
     // again no sooner than this, at the next tone: a card plugged in later still sounds.
     static constexpr std::chrono::seconds RetryAfter{30};
 
-    explicit TonePlayer(std::function<Clock::time_point()> now = &Clock::now);
+    explicit TonePlayer(std::function<Clock::time_point()> now = [] { return Clock::now(); });
     TonePlayer(const TonePlayer&) = delete;
     TonePlayer& operator=(const TonePlayer&) = delete;
 

@@ -55,6 +55,10 @@ TLabel* makeLabel(QWidget* parent, const QString& caption, int left, int top, in
     place(label, left, top, width, height);
     if (autoSize)
         label->setCaption(caption);
+    else
+        // Of a fixed size, a label's new text asks no layout of the box around it (the level
+        // values change five times a second).
+        label->setFixedSize(label->size());
     return label;
 }
 

@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace codepage {
@@ -74,8 +75,12 @@ QString fromAnsi(const QByteArray& bytes) {
     return QString::fromUtf8(utf8);
 }
 
+// ASCII is the same in the code page: most texts (numbers, levels, serials) come back as they
+// went, and are handed back without the two conversions and their copies.
 QString throughAnsi(const QString& text) {
-    return fromAnsi(toAnsi(text));
+    const bool ascii = std::all_of(text.cbegin(), text.cend(),
+                                   [](QChar character) { return character.unicode() < 0x80; });
+    return ascii ? text : fromAnsi(toAnsi(text));
 }
 
 } // namespace codepage

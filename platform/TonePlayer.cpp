@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -21,6 +22,9 @@ std::vector<std::int16_t> sineTone(int frequencyHz, int durationMs) {
 
 } // namespace
 
+TonePlayer::TonePlayer(std::function<Clock::time_point()> now)
+    : m_now(std::move(now)) {}
+
 void TonePlayer::play(int frequencyHz, int durationMs) {
     if (frequencyHz <= 0 || durationMs <= 0 || !open())
         return;
@@ -32,13 +36,14 @@ void TonePlayer::play(int frequencyHz, int durationMs) {
 bool TonePlayer::open() {
     if (m_device)
         return true;
-    if (m_unavailable)
+    const Clock::time_point now = m_now();
+    if (m_failedAt && now - *m_failedAt < RetryAfter)
         return false;
     try {
         m_device = toneModule().openDefault(SampleRate, LatencyUs);
     } catch (const EControlError&) {
         // Silent, as without a sound device.
     }
-    m_unavailable = !m_device;
-    return !m_unavailable;
+    m_failedAt = m_device ? std::nullopt : std::optional(now);
+    return bool(m_device);
 }

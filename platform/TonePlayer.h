@@ -2,7 +2,10 @@
 
 #include "platform/ToneModule.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Plays tones on ALSA's default device, each call returning when its tone has ended. The device is
 // opened at the first tone and kept, so a later tone costs its own length and nothing more. Where
@@ -10,7 +13,13 @@
 // returns at once and says nothing: the tone is a courtesy.
 class TonePlayer {
 public:
-    TonePlayer() = default;
+    using Clock = std::chrono::steady_clock;
+    // An attempt to open the device costs about as much as the tone (ALSA reads its whole
+    // configuration and looks for every card), so a device that could not be opened is tried
+    // again no sooner than this, at the next tone: a card plugged in later still sounds.
+    static constexpr std::chrono::seconds RetryAfter{30};
+
+    explicit TonePlayer(std::function<Clock::time_point()> now = [] { return Clock::now(); });
     TonePlayer(const TonePlayer&) = delete;
     TonePlayer& operator=(const TonePlayer&) = delete;
 
@@ -19,8 +28,8 @@ public:
 private:
     bool open();
 
+    std::function<Clock::time_point()> m_now;
     std::unique_ptr<ToneModule::Device> m_device;
-    // A device that could not be opened is not tried again: each attempt may cost as much as the
-    // tone.
-    bool m_unavailable = false;
+    // When the last attempt to open the device failed.
+    std::optional<Clock::time_point> m_failedAt;
 };

@@ -346,22 +346,27 @@ private slots:
     }
 
     // The levels change five times a second: the meters and their values are drawn in one paint
-    // of the window, and the group boxes around them (frames and captions) are not drawn at all.
+    // of the window, and the group boxes around them (frames and captions) are not drawn at all
+    // and not laid out.
     void levelChangeRepaintsOnlyTheMeters() {
         TForm1& form = m_fixture->form();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         EventCounter paints(QEvent::Paint);
         EventCounter windowPaints(QEvent::UpdateRequest);
+        EventCounter layouts(QEvent::LayoutRequest);
         const QList<QWidget*> boxes = {form.GroupBox4, form.tek, form.GroupBox2};
         const QList<QWidget*> meters = {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3,
                                         form.ProgressBar4, form.Label1};
-        for (QWidget* control : boxes + meters)
+        for (QWidget* control : boxes + meters) {
             paints.watch(control);
+            layouts.watch(control);
+        }
         windowPaints.watch(&form);
         QCoreApplication::processEvents();
         paints.reset();
         windowPaints.reset();
+        layouts.reset();
 
         m_fixture->deliverSignal({"30", "12", "5", "7", "0", "0", "0", "0"});
         QCoreApplication::processEvents();
@@ -369,8 +374,11 @@ private slots:
         QCOMPARE(windowPaints.count(&form), 1);
         for (QWidget* meter : meters)
             QVERIFY2(paints.count(meter) == 1, qPrintable(meter->objectName()));
-        for (QWidget* box : boxes)
+        for (QWidget* box : boxes) {
             QVERIFY2(paints.count(box) == 0, qPrintable(box->objectName()));
+            // Nor is a layout asked of them, which would be one more event to post and deliver.
+            QVERIFY2(layouts.count(box) == 0, qPrintable(box->objectName()));
+        }
     }
 
 private:

@@ -61,6 +61,7 @@ private slots:
     void playsTheToneOnTheDefaultDevice_data();
     void playsTheToneOnTheDefaultDevice();
     void keepsTheDeviceOpenBetweenTones();
+    void triesAMissingDeviceAgainOnlyAfterAWhile();
     void sinkTakesTheToneInstead();
 
 private:
@@ -130,6 +131,27 @@ void BeepTest::keepsTheDeviceOpenBetweenTones() {
     }
     const Wave wave = readWave(wavePath);
     QCOMPARE(wave.samples.size(), 3 * wave.rate / 10);
+}
+
+void BeepTest::triesAMissingDeviceAgainOnlyAfterAWhile() {
+    useAlsaConfiguration(m_dir.filePath("missing.conf"),
+                         "pcm.!default { type plug slave.pcm \"missing\" }\n");
+    QString wavePath;
+    {
+        TonePlayer::Clock::time_point now{};
+        TonePlayer player([&] { return now; });
+        player.play(1000, 100);
+        // A card plugged in: not looked for until the wait is over, then used and kept.
+        wavePath = recordDefaultDevice(QStringLiteral("later"));
+        now += TonePlayer::RetryAfter - std::chrono::seconds(1);
+        player.play(1000, 100);
+        QVERIFY(!QFile::exists(wavePath));
+        now += std::chrono::seconds(1);
+        player.play(1000, 100);
+        player.play(1000, 100);
+    }
+    const Wave wave = readWave(wavePath);
+    QCOMPARE(wave.samples.size(), 2 * wave.rate / 10);
 }
 
 QString BeepTest::recordDefaultDevice(const QString& name) {

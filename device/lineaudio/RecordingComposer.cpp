@@ -38,17 +38,27 @@ int16_t roundToSample(float value) {
     return int16_t((clamped + Rounder) - Rounder);
 }
 
+// splitmix64 is a counter passed through a mix, so the draws of a piece are independent of one
+// another and the loop runs in vector lanes where the processor has wide ones. (A free function:
+// clang clones no member functions.)
+__attribute__((target_clones("avx2", "default"))) void addUniformSums(float* piece, int64_t count,
+                                                                      uint64_t state, float scale) {
+    for (int64_t n = 0; n < count; ++n) {
+        uint64_t z = state + uint64_t(n + 1) * 0x9e3779b97f4a7c15;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+        z ^= z >> 31;
+        const uint32_t sum = uint32_t(z & 0xffff) + uint32_t((z >> 16) & 0xffff) +
+                             uint32_t((z >> 32) & 0xffff) + uint32_t(z >> 48);
+        piece[n] += (float(sum) - UniformSumMean) * scale;
+    }
+}
+
 } // namespace
 
-float RecordingComposer::Noise::draw() {
-    // splitmix64
-    uint64_t z = (state += 0x9e3779b97f4a7c15);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-    z ^= z >> 31;
-    const uint32_t sum = uint32_t(z & 0xffff) + uint32_t((z >> 16) & 0xffff) +
-                         uint32_t((z >> 32) & 0xffff) + uint32_t(z >> 48);
-    return (float(sum) - UniformSumMean) * scale;
+void RecordingComposer::Noise::addTo(float* piece, int64_t count) {
+    addUniformSums(piece, count, state, scale);
+    state += uint64_t(count) * 0x9e3779b97f4a7c15;
 }
 
 void RecordingComposer::addNoise(int line, double rmsDbfs) {
@@ -78,8 +88,7 @@ int64_t RecordingComposer::compose(int16_t* frames, int64_t maxFrames) {
         }
         for (Noise& noise : m_noises)
             if (noise.line == line)
-                for (float& sample : m_piece)
-                    sample += noise.draw();
+                noise.addTo(m_piece.data(), count);
         for (int64_t n = 0; n < count; ++n)
             frames[n * m_lines + line - 1] = roundToSample(m_piece[size_t(n)]);
     }

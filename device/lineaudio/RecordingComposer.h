@@ -50,7 +50,8 @@ private:
         int line;
         uint64_t state;
         float scale;
-        float draw();
+        // Adds the next count draws onto the piece.
+        void addTo(float* piece, int64_t count);
     };
 
     int m_lines;

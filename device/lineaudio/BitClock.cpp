@@ -231,8 +231,9 @@ void BitClock::followMarkTone(const Correlation& bit) {
     }
 }
 
-double BitClock::clearestShift(const float* differences, double edge, double bitSamples,
-                               double centre) {
+// The clones as declared: a function with clones carries them on every declaration.
+[[gnu::target_clones("avx2", "default")]] double
+BitClock::clearestShift(const float* differences, double edge, double bitSamples, double centre) {
     // Every position of the search is taken as an offset from the edge's own sample: exact, and
     // positive, the earliest being half a bit less the largest shift after the edge. They go
     // timing by timing, in the order a timing's score adds them, each stage one plain loop over

@@ -86,6 +86,16 @@ startReadings(const Character& character, typename Vector<Width>::Flags sequence
             typename Vector<Width>::Flags{}};
 }
 
+// Lane from[i] of v in each lane i, lane by lane: clang has no shuffle by a vector of indices,
+// and this runs twice a character.
+template <class Lanes, class Indices>
+[[gnu::always_inline]] inline Lanes pick(const Lanes& v, Indices from) {
+    Lanes picked;
+    for (size_t lane = 0; lane < sizeof(Lanes) / sizeof(v[0]); ++lane)
+        picked[lane] = v[from[lane]];
+    return picked;
+}
+
 // The readings of the lanes that from names, each in as many lanes, to go on as the sequences
 // given.
 template <int Width>
@@ -93,13 +103,13 @@ template <int Width>
                                                      typename Vector<Width>::Flags from,
                                                      typename Vector<Width>::Flags sequence) {
     return {sequence,
-            __builtin_shuffle(r.spaceRe, from),
-            __builtin_shuffle(r.spaceIm, from),
-            __builtin_shuffle(r.markRe, from),
-            __builtin_shuffle(r.markIm, from),
-            __builtin_shuffle(r.turnRe, from),
-            __builtin_shuffle(r.turnIm, from),
-            __builtin_shuffle(r.mark, from)};
+            pick(r.spaceRe, from),
+            pick(r.spaceIm, from),
+            pick(r.markRe, from),
+            pick(r.markIm, from),
+            pick(r.turnRe, from),
+            pick(r.turnIm, from),
+            pick(r.mark, from)};
 }
 
 // Every lane reads on through bits from to before end as the bit clock reads one sequence: each

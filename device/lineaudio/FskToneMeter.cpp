@@ -2,6 +2,7 @@
 
 #include "device/lineaudio/SoftFskReceiver.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -16,11 +17,19 @@ namespace {
 
 // How far, in samples, the bits may lie from where the receiver placed them.
 constexpr int MaxShift = int(ToneMeasurementReach) - 2;
+constexpr size_t Shifts = 2 * MaxShift + 1;
 // Samples this close to a bit's edges are left out of the tones' turn: the tone there belongs
 // half to the neighbouring bit.
 constexpr double EdgeSamples = 1.0;
 // Fewer pairs of equal bits than this leave a tone's turn to noise.
 constexpr int MinPairs = 8;
+
+// std::floor(x) as a whole number, for x within any stream's length: without the call, which
+// the baseline instruction set cannot inline and which costs the fit below more than its sums.
+int64_t floorOf(double x) {
+    const auto truncated = int64_t(x);
+    return double(truncated) > x ? truncated - 1 : truncated;
+}
 
 uint8_t checksumOf(const QByteArray& bytes) {
     unsigned sum = 0;
@@ -102,21 +111,32 @@ struct Placement {
     double length;
 };
 
-// How well the bits fit the line placed so: the energy of each bit's own tone less the other's.
-double fit(const MixedLine& mark, const MixedLine& space, const std::vector<uint8_t>& bits,
-           const Placement& placement) {
-    double sum = 0;
-    auto edge = [&](size_t k) {
-        return int64_t(std::floor(placement.begin + double(k) * placement.length + 0.5));
+// How far each bit placement fits the line: the energy of each bit's own tone less the other's,
+// summed over the bits. All shifts at once, each summing in its own order, so that the shifts'
+// sums run side by side instead of each waiting on its last addition.
+// signs: per bit, 1 for a mark, -1 for a space.
+std::array<double, Shifts> fits(const MixedLine& mark, const MixedLine& space,
+                                const std::vector<double>& signs,
+                                const std::array<Placement, Shifts>& placements) {
+    auto edge = [&](const Placement& placement, size_t k) {
+        return floorOf(placement.begin + double(k) * placement.length + 0.5);
     };
-    int64_t from = edge(0);
-    for (size_t k = 0; k < bits.size(); ++k) {
-        const int64_t to = edge(k + 1);
-        const double difference = std::norm(mark.sum(from, to)) - std::norm(space.sum(from, to));
-        sum += bits[k] ? difference : -difference;
-        from = to;
+    std::array<double, Shifts> sums{};
+    std::array<int64_t, Shifts> from;
+    for (size_t s = 0; s < Shifts; ++s)
+        from[s] = edge(placements[s], 0);
+    for (size_t k = 0; k < signs.size(); ++k) {
+        for (size_t s = 0; s < Shifts; ++s) {
+            const int64_t to = edge(placements[s], k + 1);
+            const double difference =
+                std::norm(mark.sum(from[s], to)) - std::norm(space.sum(from[s], to));
+            // Times one or minus one, exact either way: the bits are random, a branch on them
+            // is mispredicted half the time.
+            sums[s] += difference * signs[k];
+            from[s] = to;
+        }
     }
-    return sum;
+    return sums;
 }
 
 } // namespace
@@ -147,14 +167,19 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     const MixedLine space(heard, from, spaceHz);
 
     // The receiver placed the bits to within a few samples: move them to where they fit best.
+    std::vector<double> signs;
+    for (const uint8_t bit : bits)
+        signs.push_back(bit ? 1.0 : -1.0);
+    std::array<Placement, Shifts> moved;
+    for (size_t s = 0; s < Shifts; ++s)
+        moved[s] = {begin + (int(s) - MaxShift), length};
+    const std::array<double, Shifts> fitOf = fits(mark, space, signs, moved);
     Placement placement{begin, length};
     double bestFit = -std::numeric_limits<double>::infinity();
-    for (int shift = -MaxShift; shift <= MaxShift; ++shift) {
-        const Placement moved{begin + shift, length};
-        const double f = fit(mark, space, bits, moved);
-        if (f > bestFit) {
-            bestFit = f;
-            placement = moved;
+    for (size_t s = 0; s < Shifts; ++s) {
+        if (fitOf[s] > bestFit) {
+            bestFit = fitOf[s];
+            placement = moved[s];
         }
     }
 

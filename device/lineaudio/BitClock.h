@@ -222,10 +222,26 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
             // ring.
             const int edge = judgesEdges && nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
             const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
-            if (gain == 1 && !offNominal) {
-                // The common case, in a few instructions a sample.
-                for (; i < stop; ++i)
-                    storeAs(i, piece[i]);
+            if (gain == 1 && !offNominal && i < stop) {
+                // The common case: the outputs copied as they are, in the ring's runs between
+                // its wraps, and only the last clear one among them remembered.
+                for (int from = i; from < stop;) {
+                    const size_t slot = size_t(start + from) % RingSize;
+                    const int run = int(std::min<int64_t>(stop - from, int64_t(RingSize - slot)));
+                    std::copy_n(piece + from, run, m_ring.begin() + ptrdiff_t(slot));
+                    std::copy_n(differences.begin() + from, run,
+                                m_differences.begin() + ptrdiff_t(slot));
+                    if (slot == 0)
+                        m_differences[RingSize] = differences[size_t(from)];
+                    from += run;
+                }
+                for (int last = stop - 1; last >= i; --last) {
+                    if (pieceClear[last]) {
+                        lastClear = start + last;
+                        break;
+                    }
+                }
+                i = stop;
             }
             for (; i < stop && !burstOver(i); ++i)
                 store(i);

@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -70,16 +71,18 @@ public:
             mirrorMixer.push_back(mixer.back() * mixer.back());
         }
         // Running sums from the first sample: entry n holds the samples before n.
-        m_line.resize(line.size() + 1);
-        m_mirror.resize(line.size() + 1);
+        m_line.open(line.size() + 1);
+        m_mirror.open(line.size() + 1);
         std::complex<double> lineSum;
         std::complex<double> mirrorSum;
+        m_line.set(0, lineSum);
+        m_mirror.set(0, mirrorSum);
         auto phase = size_t(from % period);
         for (size_t n = 0; n < line.size(); ++n) {
             lineSum += double(line[n]) * mixer[phase];
             mirrorSum += mirrorMixer[phase];
-            m_line[n + 1] = lineSum;
-            m_mirror[n + 1] = mirrorSum;
+            m_line.set(n + 1, lineSum);
+            m_mirror.set(n + 1, mirrorSum);
             phase = phase + 1 == size_t(period) ? 0 : phase + 1;
         }
     }
@@ -95,14 +98,28 @@ public:
     }
 
 private:
-    std::complex<double> between(const std::vector<std::complex<double>>& sums, int64_t from,
-                                 int64_t to) const {
-        return sums[size_t(to - m_from)] - sums[size_t(from - m_from)];
+    // Complex sums kept as their parts, so that the memory for them is not zeroed first: every
+    // entry is written once before any is read, and zeroing cost a third of the pass.
+    class Sums {
+    public:
+        void open(size_t count) { m_parts.reset(new double[2 * count]); }
+        void set(size_t n, std::complex<double> sum) {
+            m_parts[2 * n] = sum.real();
+            m_parts[2 * n + 1] = sum.imag();
+        }
+        std::complex<double> at(size_t n) const { return {m_parts[2 * n], m_parts[2 * n + 1]}; }
+
+    private:
+        std::unique_ptr<double[]> m_parts;
+    };
+
+    std::complex<double> between(const Sums& sums, int64_t from, int64_t to) const {
+        return sums.at(size_t(to - m_from)) - sums.at(size_t(from - m_from));
     }
 
     int64_t m_from;
-    std::vector<std::complex<double>> m_line;
-    std::vector<std::complex<double>> m_mirror; // the mixer at twice the tone, for the image
+    Sums m_line;
+    Sums m_mirror; // the mixer at twice the tone, for the image
 };
 
 // Bits laid onto the line: bit k runs from begin + k * length on.

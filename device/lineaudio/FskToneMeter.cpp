@@ -132,19 +132,19 @@ struct Placement {
 // summed over the bits. All shifts at once, each summing in its own order, so that the shifts'
 // sums run side by side instead of each waiting on its last addition.
 // signs: per bit, 1 for a mark, -1 for a space.
+// begins: where each shift places the first bit; length: the bits' length, which they share.
 std::array<double, Shifts> fits(const MixedLine& mark, const MixedLine& space,
                                 const std::vector<double>& signs,
-                                const std::array<Placement, Shifts>& placements) {
-    auto edge = [&](const Placement& placement, size_t k) {
-        return floorOf(placement.begin + double(k) * placement.length + 0.5);
-    };
+                                const std::array<double, Shifts>& begins, double length) {
     std::array<double, Shifts> sums{};
     std::array<int64_t, Shifts> from;
     for (size_t s = 0; s < Shifts; ++s)
-        from[s] = edge(placements[s], 0);
+        from[s] = floorOf(begins[s] + 0.5);
     for (size_t k = 0; k < signs.size(); ++k) {
+        // Bit k ends this far past each shift's first bit, alike for all of them.
+        const double end = double(k + 1) * length;
         for (size_t s = 0; s < Shifts; ++s) {
-            const int64_t to = edge(placements[s], k + 1);
+            const int64_t to = floorOf(begins[s] + end + 0.5);
             const double difference =
                 std::norm(mark.sum(from[s], to)) - std::norm(space.sum(from[s], to));
             // Times one or minus one, exact either way: the bits are random, a branch on them
@@ -187,16 +187,16 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     std::vector<double> signs;
     for (const uint8_t bit : bits)
         signs.push_back(bit ? 1.0 : -1.0);
-    std::array<Placement, Shifts> moved;
+    std::array<double, Shifts> begins;
     for (size_t s = 0; s < Shifts; ++s)
-        moved[s] = {begin + (int(s) - MaxShift), length};
-    const std::array<double, Shifts> fitOf = fits(mark, space, signs, moved);
+        begins[s] = begin + (int(s) - MaxShift);
+    const std::array<double, Shifts> fitOf = fits(mark, space, signs, begins, length);
     Placement placement{begin, length};
     double bestFit = -std::numeric_limits<double>::infinity();
     for (size_t s = 0; s < Shifts; ++s) {
         if (fitOf[s] > bestFit) {
             bestFit = fitOf[s];
-            placement = moved[s];
+            placement = {begins[s], length};
         }
     }
 

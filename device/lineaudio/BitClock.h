@@ -34,10 +34,11 @@ public:
     BitClock(const FskModem& modem, int window, FskFramer framer);
 
     // The correlator's outputs once its window reaches each of count positions from position
-    // on (the count of samples the receiver has mixed down, from its first on), and whether the
-    // line carried clear FSK at each. Most outputs only go into the ring: the clock acts where a
-    // bit, a character or an edge is due.
-    void step(const Correlation* correlations, const uint8_t* clear, int count, int64_t position);
+    // on (the count of samples the receiver has mixed down, from its first on), their
+    // differences side by side, and whether the line carried clear FSK at each. Most outputs
+    // only go into the ring: the clock acts where a bit, a character or an edge is due.
+    void step(const Correlation* correlations, const float* differences, const uint8_t* clear,
+              int count, int64_t position);
 
     // The sender's rate as measured elsewhere, in bits per sample.
     void setRate(float bitsPerSample);
@@ -132,14 +133,15 @@ private:
     FskFramer m_framer;
 };
 
-inline void BitClock::step(const Correlation* correlations, const uint8_t* clear, int count,
-                           int64_t position) {
+inline void BitClock::step(const Correlation* correlations, const float* givenDifferences,
+                           const uint8_t* clear, int count, int64_t position) {
     // A piece at a time, so that what it needs fits on the stack.
     constexpr int MaxPiece = 256;
-    std::array<float, MaxPiece> differences;
+    std::array<float, MaxPiece> weighedDifferences;
     std::array<int, MaxPiece> edges; // the samples where the difference falls below zero
     for (int done = 0; done < count; done += MaxPiece) {
         const Correlation* piece = correlations + done;
+        const float* given = givenDifferences + done;
         const uint8_t* pieceClear = clear + done;
         const int64_t start = position + done;
         const int size = std::min(count - done, MaxPiece);
@@ -158,17 +160,25 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
         };
         int edgeCount = 0;
         int nextEdge = 0;
+        // The differences are read where the correlator left them, side by side, until the
+        // balance of the tones weighs them.
+        const float* differences = given;
         auto findEdges = [&](int from) {
             gain = m_balance.spaceGain();
-            for (int i = from; i < size; ++i)
-                differences[size_t(i)] =
-                    gain == 1 ? piece[i].difference : weigh(piece[i]).difference;
+            if (gain != 1 || differences != given) {
+                if (differences == given)
+                    std::copy_n(given, from, weighedDifferences.begin());
+                for (int i = from; i < size; ++i)
+                    weighedDifferences[size_t(i)] =
+                        gain == 1 ? given[i] : weigh(piece[i]).difference;
+                differences = weighedDifferences.data();
+            }
             // In noise the difference changes sign at random: the edges are gathered without
             // a branch.
-            float before = from > 0 ? differences[size_t(from) - 1] : m_previousDifference;
+            float before = from > 0 ? differences[from - 1] : m_previousDifference;
             edgeCount = nextEdge = 0;
             for (int i = from; i < size; ++i) {
-                const float difference = differences[size_t(i)];
+                const float difference = differences[i];
                 edges[size_t(edgeCount)] = i;
                 edgeCount += int(before >= 0) & int(difference < 0);
                 before = difference;
@@ -184,9 +194,9 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
         auto storeAs = [&](int i, const Correlation& correlation) {
             const size_t slot = size_t(start + i) % RingSize;
             m_ring[slot] = correlation;
-            m_differences[slot] = differences[size_t(i)];
+            m_differences[slot] = differences[i];
             if (slot == 0)
-                m_differences[RingSize] = differences[size_t(i)];
+                m_differences[RingSize] = differences[i];
             lastClear = pieceClear[i] ? start + i : lastClear;
         };
         auto store = [&](int i) {
@@ -209,8 +219,8 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
             for (; nextEdge < edgeCount && edges[size_t(nextEdge)] <= last; ++nextEdge) {
                 // The correlator crosses zero when its window is centred on a bit boundary.
                 const int i = edges[size_t(nextEdge)];
-                const float before = i > 0 ? differences[size_t(i) - 1] : m_previousDifference;
-                const double crossing = before / (before - differences[size_t(i)]);
+                const float before = i > 0 ? differences[i - 1] : m_previousDifference;
+                const double crossing = before / (before - differences[i]);
                 const double at = double(start + i - 1) + crossing - m_centre;
                 m_edges.push_back(at);
                 if (judgesEdges)
@@ -222,10 +232,25 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
             // ring.
             const int edge = judgesEdges && nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
             const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
-            if (gain == 1 && !offNominal) {
-                // The common case, in a few instructions a sample.
-                for (; i < stop; ++i)
-                    storeAs(i, piece[i]);
+            if (gain == 1 && !offNominal && i < stop) {
+                // The common case: the outputs copied as they are, in the ring's runs between
+                // its wraps, and only the last clear one among them remembered.
+                for (int from = i; from < stop;) {
+                    const size_t slot = size_t(start + from) % RingSize;
+                    const int run = int(std::min<int64_t>(stop - from, int64_t(RingSize - slot)));
+                    std::copy_n(piece + from, run, m_ring.begin() + ptrdiff_t(slot));
+                    std::copy_n(differences + from, run, m_differences.begin() + ptrdiff_t(slot));
+                    if (slot == 0)
+                        m_differences[RingSize] = differences[from];
+                    from += run;
+                }
+                for (int last = stop - 1; last >= i; --last) {
+                    if (pieceClear[last]) {
+                        lastClear = start + last;
+                        break;
+                    }
+                }
+                i = stop;
             }
             for (; i < stop && !burstOver(i); ++i)
                 store(i);
@@ -242,7 +267,7 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
             if (start + i >= m_due) {
                 m_clear = pieceClear[i] != 0;
                 m_lastClear = lastClear;
-                m_previousDifference = differences[size_t(i)];
+                m_previousDifference = differences[i];
                 act(start + i);
                 if (m_balance.spaceGain() != gain)
                     findEdges(i + 1);
@@ -256,7 +281,7 @@ inline void BitClock::step(const Correlation* correlations, const uint8_t* clear
         takeEdgesUpTo(size - 1);
         m_clear = pieceClear[size - 1] != 0;
         m_lastClear = lastClear;
-        m_previousDifference = differences[size_t(size) - 1];
+        m_previousDifference = differences[size - 1];
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include "device/lineaudio/SoftFskReceiver.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -16,11 +18,19 @@ namespace {
 
 // How far, in samples, the bits may lie from where the receiver placed them.
 constexpr int MaxShift = int(ToneMeasurementReach) - 2;
+constexpr size_t Shifts = 2 * MaxShift + 1;
 // Samples this close to a bit's edges are left out of the tones' turn: the tone there belongs
 // half to the neighbouring bit.
 constexpr double EdgeSamples = 1.0;
 // Fewer pairs of equal bits than this leave a tone's turn to noise.
 constexpr int MinPairs = 8;
+
+// std::floor(x) as a whole number, for x within any stream's length: without the call, which
+// the baseline instruction set cannot inline and which costs the fit below more than its sums.
+int64_t floorOf(double x) {
+    const auto truncated = int64_t(x);
+    return double(truncated) > x ? truncated - 1 : truncated;
+}
 
 uint8_t checksumOf(const QByteArray& bytes) {
     unsigned sum = 0;
@@ -61,16 +71,18 @@ public:
             mirrorMixer.push_back(mixer.back() * mixer.back());
         }
         // Running sums from the first sample: entry n holds the samples before n.
-        m_line.resize(line.size() + 1);
-        m_mirror.resize(line.size() + 1);
+        m_line.open(line.size() + 1);
+        m_mirror.open(line.size() + 1);
         std::complex<double> lineSum;
         std::complex<double> mirrorSum;
+        m_line.set(0, lineSum);
+        m_mirror.set(0, mirrorSum);
         auto phase = size_t(from % period);
         for (size_t n = 0; n < line.size(); ++n) {
             lineSum += double(line[n]) * mixer[phase];
             mirrorSum += mirrorMixer[phase];
-            m_line[n + 1] = lineSum;
-            m_mirror[n + 1] = mirrorSum;
+            m_line.set(n + 1, lineSum);
+            m_mirror.set(n + 1, mirrorSum);
             phase = phase + 1 == size_t(period) ? 0 : phase + 1;
         }
     }
@@ -86,14 +98,28 @@ public:
     }
 
 private:
-    std::complex<double> between(const std::vector<std::complex<double>>& sums, int64_t from,
-                                 int64_t to) const {
-        return sums[size_t(to - m_from)] - sums[size_t(from - m_from)];
+    // Complex sums kept as their parts, so that the memory for them is not zeroed first: every
+    // entry is written once before any is read, and zeroing cost a third of the pass.
+    class Sums {
+    public:
+        void open(size_t count) { m_parts.reset(new double[2 * count]); }
+        void set(size_t n, std::complex<double> sum) {
+            m_parts[2 * n] = sum.real();
+            m_parts[2 * n + 1] = sum.imag();
+        }
+        std::complex<double> at(size_t n) const { return {m_parts[2 * n], m_parts[2 * n + 1]}; }
+
+    private:
+        std::unique_ptr<double[]> m_parts;
+    };
+
+    std::complex<double> between(const Sums& sums, int64_t from, int64_t to) const {
+        return sums.at(size_t(to - m_from)) - sums.at(size_t(from - m_from));
     }
 
     int64_t m_from;
-    std::vector<std::complex<double>> m_line;
-    std::vector<std::complex<double>> m_mirror; // the mixer at twice the tone, for the image
+    Sums m_line;
+    Sums m_mirror; // the mixer at twice the tone, for the image
 };
 
 // Bits laid onto the line: bit k runs from begin + k * length on.
@@ -102,21 +128,32 @@ struct Placement {
     double length;
 };
 
-// How well the bits fit the line placed so: the energy of each bit's own tone less the other's.
-double fit(const MixedLine& mark, const MixedLine& space, const std::vector<uint8_t>& bits,
-           const Placement& placement) {
-    double sum = 0;
-    auto edge = [&](size_t k) {
-        return int64_t(std::floor(placement.begin + double(k) * placement.length + 0.5));
-    };
-    int64_t from = edge(0);
-    for (size_t k = 0; k < bits.size(); ++k) {
-        const int64_t to = edge(k + 1);
-        const double difference = std::norm(mark.sum(from, to)) - std::norm(space.sum(from, to));
-        sum += bits[k] ? difference : -difference;
-        from = to;
+// How far each bit placement fits the line: the energy of each bit's own tone less the other's,
+// summed over the bits. All shifts at once, each summing in its own order, so that the shifts'
+// sums run side by side instead of each waiting on its last addition.
+// signs: per bit, 1 for a mark, -1 for a space.
+// begins: where each shift places the first bit; length: the bits' length, which they share.
+std::array<double, Shifts> fits(const MixedLine& mark, const MixedLine& space,
+                                const std::vector<double>& signs,
+                                const std::array<double, Shifts>& begins, double length) {
+    std::array<double, Shifts> sums{};
+    std::array<int64_t, Shifts> from;
+    for (size_t s = 0; s < Shifts; ++s)
+        from[s] = floorOf(begins[s] + 0.5);
+    for (size_t k = 0; k < signs.size(); ++k) {
+        // Bit k ends this far past each shift's first bit, alike for all of them.
+        const double end = double(k + 1) * length;
+        for (size_t s = 0; s < Shifts; ++s) {
+            const int64_t to = floorOf(begins[s] + end + 0.5);
+            const double difference =
+                std::norm(mark.sum(from[s], to)) - std::norm(space.sum(from[s], to));
+            // Times one or minus one, exact either way: the bits are random, a branch on them
+            // is mispredicted half the time.
+            sums[s] += difference * signs[k];
+            from[s] = to;
+        }
     }
-    return sum;
+    return sums;
 }
 
 } // namespace
@@ -147,14 +184,19 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     const MixedLine space(heard, from, spaceHz);
 
     // The receiver placed the bits to within a few samples: move them to where they fit best.
+    std::vector<double> signs;
+    for (const uint8_t bit : bits)
+        signs.push_back(bit ? 1.0 : -1.0);
+    std::array<double, Shifts> begins;
+    for (size_t s = 0; s < Shifts; ++s)
+        begins[s] = begin + (int(s) - MaxShift);
+    const std::array<double, Shifts> fitOf = fits(mark, space, signs, begins, length);
     Placement placement{begin, length};
     double bestFit = -std::numeric_limits<double>::infinity();
-    for (int shift = -MaxShift; shift <= MaxShift; ++shift) {
-        const Placement moved{begin + shift, length};
-        const double f = fit(mark, space, bits, moved);
-        if (f > bestFit) {
-            bestFit = f;
-            placement = moved;
+    for (size_t s = 0; s < Shifts; ++s) {
+        if (fitOf[s] > bestFit) {
+            bestFit = fitOf[s];
+            placement = {begins[s], length};
         }
     }
 

@@ -57,11 +57,13 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
     const Correlation* correlations = m_correlator.correlations();
     int from = 0;
     for (const RateChange& change : m_rateChanges) {
-        m_clock.step(correlations + from, clear + from, change.sample - from, position + from);
+        m_clock.step(correlations + from, differences + from, clear + from, change.sample - from,
+                     position + from);
         m_clock.setRate(change.bitsPerSample);
         from = change.sample;
     }
-    m_clock.step(correlations + from, clear + from, count - from, position + from);
+    m_clock.step(correlations + from, differences + from, clear + from, count - from,
+                 position + from);
     if (m_correlator.lastClear() >= 0)
         m_lastClear = position + m_correlator.lastClear();
     if (position + count - 1 - m_lastClear > m_restAfter) {
@@ -135,8 +137,11 @@ void SoftFskReceiver::wake() {
     findTransitions(
         count, m_lookBackFrom, [&](int i) { return m_lookBack[size_t(i)].difference; },
         [](int) { return false; }, false);
+    std::array<float, LookBackSamples> differences;
+    for (int i = 0; i < count; ++i)
+        differences[size_t(i)] = m_lookBack[size_t(i)].difference;
     static constexpr std::array<uint8_t, LookBackSamples> unclear{};
-    m_clock.step(m_lookBack.data(), unclear.data(), count, m_lookBackFrom);
+    m_clock.step(m_lookBack.data(), differences.data(), unclear.data(), count, m_lookBackFrom);
     m_lookBack.clear();
 }
 

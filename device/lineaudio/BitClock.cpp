@@ -87,6 +87,158 @@ BitClock::BitClock(const FskModem& modem, int window, FskFramer framer)
     , m_centre((window - 1) / 2.0)
     , m_framer(std::move(framer)) {}
 
+void BitClock::step(const Correlation* correlations, const float* givenDifferences,
+                    const uint8_t* clear, int count, int64_t position) {
+    // A piece at a time, so that what it needs fits on the stack.
+    constexpr int MaxPiece = 256;
+    std::array<float, MaxPiece> weighedDifferences;
+    std::array<int, MaxPiece> edges; // the samples where the difference falls below zero
+    for (int done = 0; done < count; done += MaxPiece) {
+        const Correlation* piece = correlations + done;
+        const float* given = givenDifferences + done;
+        const uint8_t* pieceClear = clear + done;
+        const int64_t start = position + done;
+        const int size = std::min(count - done, MaxPiece);
+
+        // The differences as the balance of the tones weighs them, and the edges among them, from
+        // sample from on; again wherever the clock's acting changes the balance. On a line that
+        // carries both tones alike the correlator's own sums stand as they are.
+        float gain = 1;
+        auto weigh = [&gain](Correlation weighed) {
+            weighed.space *= gain;
+            const float markEnergy = std::norm(weighed.mark);
+            const float spaceEnergy = std::norm(weighed.space);
+            weighed.difference = markEnergy - spaceEnergy;
+            weighed.energy = markEnergy + spaceEnergy;
+            return weighed;
+        };
+        int edgeCount = 0;
+        int nextEdge = 0;
+        // The differences are read where the correlator left them, side by side, until the
+        // balance of the tones weighs them.
+        const float* differences = given;
+        auto findEdges = [&](int from) {
+            gain = m_balance.spaceGain();
+            if (gain != 1 || differences != given) {
+                if (differences == given)
+                    std::copy_n(given, from, weighedDifferences.begin());
+                for (int i = from; i < size; ++i)
+                    weighedDifferences[size_t(i)] =
+                        gain == 1 ? given[i] : weigh(piece[i]).difference;
+                differences = weighedDifferences.data();
+            }
+            // In noise the difference changes sign at random: the edges are gathered without
+            // a branch.
+            float before = from > 0 ? differences[from - 1] : m_previousDifference;
+            edgeCount = nextEdge = 0;
+            for (int i = from; i < size; ++i) {
+                const float difference = differences[i];
+                edges[size_t(edgeCount)] = i;
+                edgeCount += int(before >= 0) & int(difference < 0);
+                before = difference;
+            }
+        };
+        findEdges(0);
+
+        // What only the clock's acting changes is read once, and again after it acts.
+        double unclearSamples = UnclearBits * m_bitSamples;
+        bool offNominal =
+            m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
+        int64_t lastClear = m_lastClear;
+        auto storeAs = [&](int i, const Correlation& correlation) {
+            const size_t slot = size_t(start + i) % RingSize;
+            m_ring[slot] = correlation;
+            m_differences[slot] = differences[i];
+            if (slot == 0)
+                m_differences[RingSize] = differences[i];
+            lastClear = pieceClear[i] ? start + i : lastClear;
+        };
+        auto store = [&](int i) {
+            if (gain == 1)
+                storeAs(i, piece[i]);
+            else
+                storeAs(i, weigh(piece[i]));
+        };
+        // After a stretch without clear FSK longer than a burst's dips the burst is over: the
+        // next starts at the nominal rate.
+        auto burstOver = [&](int i) {
+            return offNominal && !pieceClear[i] && double(start + i - lastClear) > unclearSamples;
+        };
+
+        // An edge is judged only between characters, where none is expected: within a
+        // character or before an expected one, where an edge falls changes nothing the clock
+        // does until it acts, so edges then only join the list, when it next acts.
+        bool judgesEdges = !m_inCharacter && !m_expecting;
+        auto takeEdgesUpTo = [&](int last) {
+            for (; nextEdge < edgeCount && edges[size_t(nextEdge)] <= last; ++nextEdge) {
+                // The correlator crosses zero when its window is centred on a bit boundary.
+                const int i = edges[size_t(nextEdge)];
+                const float before = i > 0 ? differences[i - 1] : m_previousDifference;
+                const double crossing = before / (before - differences[i]);
+                const double at = double(start + i - 1) + crossing - m_centre;
+                m_edges.push_back(at);
+                if (judgesEdges)
+                    m_due = std::min(m_due, outputBefore(correlatorAt(at, 0)) + 1);
+            }
+        };
+        for (int i = 0; i < size;) {
+            // Up to the next edge judged or the next position due, the outputs only go into the
+            // ring.
+            const int edge = judgesEdges && nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
+            const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
+            if (gain == 1 && !offNominal && i < stop) {
+                // The common case: the outputs copied as they are, in the ring's runs between
+                // its wraps, and only the last clear one among them remembered.
+                for (int from = i; from < stop;) {
+                    const size_t slot = size_t(start + from) % RingSize;
+                    const int run = int(std::min<int64_t>(stop - from, int64_t(RingSize - slot)));
+                    std::copy_n(piece + from, run, m_ring.begin() + ptrdiff_t(slot));
+                    std::copy_n(differences + from, run, m_differences.begin() + ptrdiff_t(slot));
+                    if (slot == 0)
+                        m_differences[RingSize] = differences[from];
+                    from += run;
+                }
+                for (int last = stop - 1; last >= i; --last) {
+                    if (pieceClear[last]) {
+                        lastClear = start + last;
+                        break;
+                    }
+                }
+                i = stop;
+            }
+            for (; i < stop && !burstOver(i); ++i)
+                store(i);
+            if (i == size)
+                break;
+            // Sample i is an edge's, a due one or the burst's end.
+            store(i);
+            if (burstOver(i)) {
+                m_bitSamples = m_burstBitSamples = m_nominalBitSamples;
+                m_due = start + i;
+                offNominal = false;
+            }
+            takeEdgesUpTo(i);
+            if (start + i >= m_due) {
+                m_clear = pieceClear[i] != 0;
+                m_lastClear = lastClear;
+                m_previousDifference = differences[i];
+                act(start + i);
+                if (m_balance.spaceGain() != gain)
+                    findEdges(i + 1);
+                unclearSamples = UnclearBits * m_bitSamples;
+                offNominal =
+                    m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
+                judgesEdges = !m_inCharacter && !m_expecting;
+            }
+            ++i;
+        }
+        takeEdgesUpTo(size - 1);
+        m_clear = pieceClear[size - 1] != 0;
+        m_lastClear = lastClear;
+        m_previousDifference = differences[size - 1];
+    }
+}
+
 void BitClock::setRate(float bitsPerSample) {
     m_burstBitSamples =
         std::clamp(1.0 / bitsPerSample, m_nominalBitSamples * (1 - MaxRateDeviation),

@@ -141,7 +141,7 @@ void BitClock::step(const Correlation* correlations, const float* givenDifferenc
         findEdges(0);
 
         // What only the clock's acting changes is read once, and again after it acts.
-        double unclearSamples = UnclearBits * m_bitSamples;
+        double unclearSamples = BurstOverUnclearBits * m_bitSamples;
         bool offNominal =
             m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
         int64_t lastClear = m_lastClear;
@@ -225,7 +225,7 @@ void BitClock::step(const Correlation* correlations, const float* givenDifferenc
                 act(start + i);
                 if (m_balance.spaceGain() != gain)
                     findEdges(i + 1);
-                unclearSamples = UnclearBits * m_bitSamples;
+                unclearSamples = BurstOverUnclearBits * m_bitSamples;
                 offNominal =
                     m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
                 judgesEdges = !m_inCharacter && !m_expecting;

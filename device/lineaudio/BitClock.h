@@ -92,9 +92,6 @@ private:
     void followMarkTone(const Correlation& bit);
 
     double m_nominalBitSamples;
-    // After this long without clear FSK a burst is over; the next starts at the nominal rate.
-    static constexpr double UnclearBits = 16;
-
     // The bit length measured on this burst's channel seizure, else the nominal one; and the one
     // that a run of characters has followed from there.
     double m_burstBitSamples;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/lineaudio/FskModem.h"
+
 #include <optional>
 
 namespace lineaudio {
@@ -26,7 +28,7 @@ public:
     // can only end the burst, and tells no rate.
     void unclearTransition(double time) {
         // A short dip in a noisy burst leaves the fit as it is; a longer one ends the burst.
-        if (time - m_lastClearTime > UnclearBits * m_nominal)
+        if (time - m_lastClearTime > BurstOverUnclearBits * m_nominal)
             m_running = false;
     }
     // The line has carried no clear FSK for longer than a burst's dips last, whether or not
@@ -36,9 +38,6 @@ public:
     bool measuring() const { return m_running; }
 
 private:
-    // How long the signal may stay unclear before the burst counts as over.
-    static constexpr double UnclearBits = 16;
-
     std::optional<float> clearTransition(double time);
     void restart(double time);
     double slope() const;

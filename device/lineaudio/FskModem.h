@@ -12,4 +12,8 @@ struct FskModem {
 };
 FskModem fskModemFor(ClipStandard standard);
 
+// A burst's dips last no longer than this many bits without clear FSK: after that the burst is
+// over, and the next starts afresh.
+constexpr double BurstOverUnclearBits = 16;
+
 } // namespace lineaudio

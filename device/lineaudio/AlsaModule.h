@@ -46,7 +46,7 @@ public:
         QByteArray hardware;
         QString cardName;
         QString deviceName;
-        unsigned channels = 0;
+        unsigned channels = 0; // 0 where it cannot be opened to ask (in use)
     };
     virtual QList<CaptureDevice> captureDevices() const = 0;
 

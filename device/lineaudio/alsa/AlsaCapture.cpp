@@ -60,6 +60,21 @@ AlsaModule::Card describeCard(int card) {
     return described;
 }
 
+// The most channels the PCM captures; 0 where it cannot be opened to ask (in use). The caller has
+// quietened ALSA.
+unsigned maxCaptureChannels(const QByteArray& pcmName) {
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, pcmName.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
+        return 0;
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    unsigned channels = 0;
+    if (snd_pcm_hw_params_any(pcm, params) >= 0)
+        snd_pcm_hw_params_get_channels_max(params, &channels);
+    snd_pcm_close(pcm);
+    return channels;
+}
+
 } // namespace
 
 AlsaCapture::AlsaCapture(QString pcmName, _snd_pcm* pcm)
@@ -70,8 +85,9 @@ AlsaCapture::~AlsaCapture() = default;
 
 AlsaModule::Opened AlsaCapture::open(const QString& pcmName, int requestedLines) {
     AlsaModule::Opened opened;
-    auto refuse = [&](const QString& message, int error) {
-        opened.failure = message.arg(pcmName, reasonText(error));
+    auto refuseOpen = [&](int error) {
+        opened.failure =
+            QStringLiteral("Ses kartı cihazı %1 açılamıyor: %2").arg(pcmName, reasonText(error));
         return std::move(opened);
     };
     snd_lib_error_set_handler(quietAlsa);
@@ -80,7 +96,7 @@ AlsaModule::Opened AlsaCapture::open(const QString& pcmName, int requestedLines)
     if (const int error =
             snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
         error < 0)
-        return refuse(QStringLiteral("Ses kartı cihazı %1 açılamıyor: %2"), error);
+        return refuseOpen(error);
     snd_pcm_info_t* info = nullptr;
     snd_pcm_info_alloca(&info);
     const int card = snd_pcm_info(pcm, info) == 0 ? snd_pcm_info_get_card(info) : -1;
@@ -98,7 +114,7 @@ AlsaModule::Opened AlsaCapture::open(const QString& pcmName, int requestedLines)
         if (const int error =
                 snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
             error < 0)
-            return refuse(QStringLiteral("Ses kartı cihazı %1 açılamıyor: %2"), error);
+            return refuseOpen(error);
     } else
         opened.lines = 1;
     auto capture = std::make_unique<AlsaCapture>(pcmName, pcm);
@@ -137,20 +153,6 @@ AudioSource::Read AlsaCapture::read(int16_t* frames, int maxFrames) {
     result.failure =
         QStringLiteral("Ses kartı cihazı %1 ile kayıt durdu: %2").arg(m_pcmName, reasonText(error));
     return result;
-}
-
-unsigned AlsaCapture::maxCaptureChannels(const QByteArray& pcmName) {
-    snd_lib_error_set_handler(quietAlsa);
-    snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, pcmName.constData(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
-        return 0;
-    snd_pcm_hw_params_t* params = nullptr;
-    snd_pcm_hw_params_alloca(&params);
-    unsigned channels = 0;
-    if (snd_pcm_hw_params_any(pcm, params) >= 0)
-        snd_pcm_hw_params_get_channels_max(params, &channels);
-    snd_pcm_close(pcm);
-    return channels;
 }
 
 QList<AlsaModule::CaptureDevice> AlsaCapture::captureDevices() {

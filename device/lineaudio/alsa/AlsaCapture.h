@@ -18,7 +18,6 @@ public:
 
     // AlsaModule::openCapture().
     static AlsaModule::Opened open(const QString& pcmName, int requestedLines);
-    static unsigned maxCaptureChannels(const QByteArray& pcmName);
     static QList<AlsaModule::CaptureDevice> captureDevices();
 
 private:

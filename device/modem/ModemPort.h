@@ -10,12 +10,6 @@
 
 namespace modem {
 
-// Where a modem is: its port and its speed ("PORT" or "PORT@BAUD").
-struct PortAddress {
-    QString path;
-    qint32 baud = 115200;
-};
-
 // One modem's serial port, 8N1, opened exclusively (one program at a time talks to a modem), read
 // a line at a time. It lives on the thread that uses it and blocks only as long as it is told to.
 // The port itself is the serial module's: the first opening loads it, and fails where it cannot.

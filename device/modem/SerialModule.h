@@ -1,7 +1,5 @@
 #pragma once
 
-#include "device/CallerIdControl.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -9,7 +7,11 @@
 
 namespace modem {
 
-struct PortAddress;
+// Where a modem is: its port and its speed ("PORT" or "PORT@BAUD").
+struct PortAddress {
+    QString path;
+    qint32 baud = 115200;
+};
 
 // What a modem port reaches of Qt Serial Port, in the module libcallerid-modem.so
 // (device/modem/serialport/): loaded when the first port is opened, so that the program maps Qt

@@ -1,7 +1,5 @@
 #include "device/modem/serialport/QtSerialLink.h"
 
-#include "device/modem/ModemPort.h"
-
 namespace modem {
 
 QtSerialLink::QtSerialLink(const PortAddress& address, QString& failure) {

@@ -1,4 +1,3 @@
-#include "device/modem/ModemPort.h"
 #include "device/modem/SerialModule.h"
 #include "device/modem/serialport/QtSerialLink.h"
 #include "platform/ModuleLoader.h"

@@ -37,7 +37,7 @@ QString openingReason(int error) {
 } // namespace
 
 SndfileRecording::SndfileRecording(QString shownName)
-    : m_path(std::move(shownName))
+    : m_shownName(std::move(shownName))
     , m_file(nullptr, &sf_close)
     , m_resampler(nullptr, &src_delete) {}
 
@@ -74,7 +74,7 @@ ControlStatus SndfileRecording::open(int descriptor, qint64 size) {
 
 ControlStatus SndfileRecording::refuse(const QString& what) {
     close();
-    return ControlStatus::failure(QStringLiteral("Kayıt %1 okunamıyor: %2").arg(m_path, what));
+    return ControlStatus::failure(QStringLiteral("Kayıt %1 okunamıyor: %2").arg(m_shownName, what));
 }
 
 void SndfileRecording::close() {
@@ -91,13 +91,13 @@ void SndfileRecording::close() {
 AudioSource::Read SndfileRecording::read(int16_t* frames, int maxFrames) {
     AudioSource::Read result;
     if (!m_file) {
-        result.failure = QStringLiteral("Kayıt %1 açık değil").arg(m_path);
+        result.failure = QStringLiteral("Kayıt %1 açık değil").arg(m_shownName);
         return result;
     }
     if (!m_truncationReported) {
         m_truncationReported = true;
         if (headerClaimsMoreThanFile())
-            result.warning = QStringLiteral("Kayıt %1 yarıda kesilmiş").arg(m_path);
+            result.warning = QStringLiteral("Kayıt %1 yarıda kesilmiş").arg(m_shownName);
     }
     const size_t wanted = size_t(maxFrames) * m_lines;
     fill(maxFrames, result);
@@ -110,11 +110,11 @@ AudioSource::Read SndfileRecording::read(int16_t* frames, int maxFrames) {
     result.frames = int(taken / m_lines);
     result.ended = result.frames == 0;
     if (result.ended && m_cutWhilePlaying)
-        result.failure = QStringLiteral("Kayıt %1 çalınırken kesildi").arg(m_path);
+        result.failure = QStringLiteral("Kayıt %1 çalınırken kesildi").arg(m_shownName);
     return result;
 }
 
-bool SndfileRecording::fill(int wantedFrames, AudioSource::Read& result) {
+void SndfileRecording::fill(int wantedFrames, AudioSource::Read& result) {
     const size_t wanted = size_t(wantedFrames) * m_lines;
     while (m_output.size() < wanted) {
         if (!m_inputEnded && m_input.size() < size_t(InputBlock) * m_lines) {
@@ -123,9 +123,10 @@ bool SndfileRecording::fill(int wantedFrames, AudioSource::Read& result) {
             const sf_count_t got = sf_readf_float(m_file.get(), m_input.data() + had, InputBlock);
             m_input.resize(had + size_t(std::max<sf_count_t>(got, 0)) * m_lines);
             if (sf_error(m_file.get()) != SF_ERR_NO_ERROR) {
-                result.failure = QStringLiteral("Kayıt %1 okunamıyor: okuma hatası (%2)")
-                                     .arg(m_path, QString::fromUtf8(sf_strerror(m_file.get())));
-                return false;
+                result.failure =
+                    QStringLiteral("Kayıt %1 okunamıyor: okuma hatası (%2)")
+                        .arg(m_shownName, QString::fromUtf8(sf_strerror(m_file.get())));
+                return;
             }
             if (got <= 0) {
                 m_inputEnded = true;
@@ -137,7 +138,7 @@ bool SndfileRecording::fill(int wantedFrames, AudioSource::Read& result) {
             m_output.insert(m_output.end(), m_input.begin(), m_input.end());
             m_input.clear();
             if (m_inputEnded)
-                return m_output.size() >= wanted;
+                return;
             continue;
         }
         std::vector<float> out(size_t(InputBlock * m_ratio + 16) * m_lines);
@@ -150,16 +151,15 @@ bool SndfileRecording::fill(int wantedFrames, AudioSource::Read& result) {
         data.src_ratio = m_ratio;
         if (const int error = src_process(m_resampler.get(), &data)) {
             result.failure = QStringLiteral("Kayıt %1 yeniden örneklenemiyor: %2")
-                                 .arg(m_path, QString::fromUtf8(src_strerror(error)));
-            return false;
+                                 .arg(m_shownName, QString::fromUtf8(src_strerror(error)));
+            return;
         }
         m_input.erase(m_input.begin(), m_input.begin() + data.input_frames_used * m_lines);
         m_output.insert(m_output.end(), out.begin(),
                         out.begin() + data.output_frames_gen * m_lines);
         if (m_inputEnded && data.output_frames_gen == 0)
-            return false;
+            return;
     }
-    return true;
 }
 
 // A file cut while it plays ends early, and only its size tells.
@@ -172,7 +172,7 @@ void SndfileRecording::checkInputSamples(size_t from, AudioSource::Read& result)
     for (size_t i = from; i < m_input.size(); ++i) {
         if (!std::isfinite(m_input[i])) {
             m_input[i] = 0;
-            result.warning = QStringLiteral("Kayıt %1 geçersiz örnekler içeriyor").arg(m_path);
+            result.warning = QStringLiteral("Kayıt %1 geçersiz örnekler içeriyor").arg(m_shownName);
         }
     }
 }

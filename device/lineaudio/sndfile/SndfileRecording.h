@@ -24,15 +24,15 @@ public:
     int lines() const override { return m_lines; }
 
 private:
-    // Reads and resamples into m_output; false at the end of the file.
-    bool fill(int wantedFrames, AudioSource::Read& result);
+    // Reads and resamples into m_output.
+    void fill(int wantedFrames, AudioSource::Read& result);
     ControlStatus refuse(const QString& what);
     bool headerClaimsMoreThanFile() const;
     bool shrankSinceOpened() const;
     void checkInputSamples(size_t from, AudioSource::Read& result);
 
     // The name as messages show it.
-    QString m_path;
+    QString m_shownName;
     // The caller's, open from open() to close().
     int m_descriptor = -1;
     std::unique_ptr<sf_private_tag, int (*)(sf_private_tag*)> m_file;

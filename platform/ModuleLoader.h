@@ -3,10 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// The parts of the program that need a large library (spandsp, libsndfile, libmosquitto, Qt
-// Serial Port) are shared modules, loaded the first time they are needed: a start that never
-// uses one does not map its library and everything that library pulls in. A module is
-// libcallerid-NAME.so; its one exported function, callerid_module(), answers the object through
+// The parts of the program that need a large library (spandsp, libsndfile with libsamplerate,
+// ALSA, libmosquitto, Qt Serial Port) are shared modules, loaded the first time they are needed: a
+// start that never uses one does not map its library and everything that library pulls in. A module
+// is libcallerid-NAME.so; its one exported function, callerid_module(), answers the object through
 // which the program reaches it. Modules are looked for beside the executable only: in the
 // installed package's library folder, else in the build folder's modules/.
 namespace modules {

@@ -9,8 +9,9 @@
 
 // Plays tones on ALSA's default device, each call returning when its tone has ended. The device is
 // opened at the first tone and kept, so a later tone costs its own length and nothing more. Where
-// there is no sound device, or the tone module (ToneModule.h) cannot be loaded, every tone
-// returns at once and says nothing: the tone is a courtesy.
+// there is no sound device, or the tone module (ToneModule.h) cannot be loaded, a tone returns
+// at once and says nothing: the tone is a courtesy. A device that could not be opened is tried
+// again at a tone RetryAfter or more later.
 class TonePlayer {
 public:
     using Clock = std::chrono::steady_clock;

@@ -101,7 +101,7 @@ double deviation(int tone, std::complex<float> turn) {
 
 // The correlators of one group's four tones over a half window, the four sums in the lanes of
 // one vector; and the half window's energy, where asked for. Each sum is a chain from sample to
-// sample, so the energy's runs beside the correlators' at no cost.
+// sample, so the energy's sum of squares runs beside the correlators' at no cost.
 template <size_t First, bool WithEnergy = false>
 float correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
                      std::array<std::complex<float>, 8>& hop) {

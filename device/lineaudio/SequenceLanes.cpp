@@ -87,7 +87,7 @@ startReadings(const Character& character, typename Vector<Width>::Flags sequence
 }
 
 // Lane from[i] of v in each lane i, lane by lane: clang has no shuffle by a vector of indices,
-// and this runs twice a character.
+// and this runs only a few times a character.
 template <class Lanes, class Indices>
 [[gnu::always_inline]] inline Lanes pick(const Lanes& v, Indices from) {
     Lanes picked;

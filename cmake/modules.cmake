@@ -16,6 +16,11 @@ add_custom_target(callerid-modules)
 
 # add_callerid_module(NAME FOLDER LIBRARIES...): libcallerid-NAME.so from FOLDER's sources.
 function(add_callerid_module name folder)
+    # The program's library leaves out only the listed folders: a module's sources built into both
+    # would give the program a second copy of them.
+    if(NOT folder IN_LIST CALLERID_MODULE_FOLDERS)
+        message(FATAL_ERROR "add_callerid_module: ${folder} is not in CALLERID_MODULE_FOLDERS")
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
          ${CMAKE_SOURCE_DIR}/${folder}/*.h)
     add_library(callerid-${name} MODULE ${sources})

@@ -17,7 +17,7 @@ constexpr int TopStep = 30;
 constexpr double EdgeTolerance = 1e-9;
 
 // Exact integer sums, in vector lanes where the processor has wide ones: the meter sees every
-// sample of every line. (A free function: clang clones no member functions.)
+// sample of every line.
 __attribute__((target_clones("avx2", "default"))) int64_t sumOfSquares(const int16_t* samples,
                                                                        int count) {
     int64_t sum = 0;

@@ -39,8 +39,7 @@ int16_t roundToSample(float value) {
 }
 
 // splitmix64 is a counter passed through a mix, so the draws of a piece are independent of one
-// another and the loop runs in vector lanes where the processor has wide ones. (A free function:
-// clang clones no member functions.)
+// another and the loop runs in vector lanes where the processor has wide ones.
 __attribute__((target_clones("avx2", "default"))) void addUniformSums(float* piece, int64_t count,
                                                                       uint64_t state, float scale) {
     for (int64_t n = 0; n < count; ++n) {

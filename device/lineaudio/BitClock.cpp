@@ -14,7 +14,7 @@ namespace {
 using sequencelanes::TriedBits;
 constexpr int DataBits = 8;
 constexpr int StopBit = DataBits + 1;
-constexpr int CharacterBits = StopBit + 1;
+static_assert(CharacterBits == StopBit + 1);
 // A timing's score takes its bits in this order.
 constexpr std::array<int, CharacterBits> ScoreOrder{StopBit, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 // A character's timing is sought this far (in bits) either side of its start bit's edge, in

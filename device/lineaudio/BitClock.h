@@ -72,10 +72,10 @@ private:
     // The data and stop bits of the character whose start bit begins at edge, read as one
     // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1), in the
     // sequence where heeded, else each bit on its own.
-    unsigned readBits(double edge, const std::array<Correlation, 10>& bits,
-                      std::array<float, 10>& margins, bool heeded) const;
+    unsigned readBits(double edge, const std::array<Correlation, CharacterBits>& bits,
+                      std::array<float, CharacterBits>& margins, bool heeded) const;
     // A character read as sequence tells the balance of the line's two tones.
-    void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
+    void observeBalance(const std::array<Correlation, CharacterBits>& bits, unsigned sequence);
     void hunt(int64_t position);
     void readCharacter();
     // The shift (in bits, off the edge) of the timing that reads a character's start bit as the

@@ -49,9 +49,10 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
     }
     const float* differences = m_correlator.differences();
     const uint8_t* clear = m_correlator.clearness();
+    const bool anyClear = m_correlator.lastClear() >= 0;
     findTransitions(
         count, position, [&](int i) { return differences[i]; },
-        [&](int i) { return clear[i] != 0; }, m_correlator.lastClear() >= 0);
+        [&](int i) { return clear[i] != 0; }, anyClear);
     // The estimator does not depend on the clock, so the whole block's transitions go to it
     // first; the clock takes a rate from the sample it came at.
     const Correlation* correlations = m_correlator.correlations();
@@ -64,7 +65,7 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
     }
     m_clock.step(correlations + from, differences + from, clear + from, count - from,
                  position + from);
-    if (m_correlator.lastClear() >= 0)
+    if (anyClear)
         m_lastClear = position + m_correlator.lastClear();
     if (position + count - 1 - m_lastClear > m_restAfter) {
         m_clock.pause();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/lineaudio/Correlation.h"
+#include "device/lineaudio/CorrelationRing.h"
 #include "device/lineaudio/FskFramer.h"
 #include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ToneBalance.h"
@@ -30,15 +30,16 @@ namespace lineaudio {
 // tone is weighed up by the two correlators' energies in the characters read so far (ToneBalance).
 class BitClock {
 public:
-    // window: the correlator's length in samples.
-    BitClock(const FskModem& modem, int window, FskFramer framer);
+    // window: the correlator's length in samples; ring: where the correlator leaves its outputs.
+    BitClock(const FskModem& modem, int window, CorrelationRing& ring, FskFramer framer);
+    BitClock(const BitClock&) = delete;
+    BitClock& operator=(const BitClock&) = delete;
 
-    // The correlator's outputs once its window reaches each of count positions from position
-    // on (the count of samples the receiver has mixed down, from its first on), their
-    // differences side by side, and whether the line carried clear FSK at each. Most outputs
-    // only go into the ring: the clock acts where a bit, a character or an edge is due.
-    void step(const Correlation* correlations, const float* differences, const uint8_t* clear,
-              int count, int64_t position);
+    // The correlator's outputs in the ring at count positions of the line's stream from
+    // position on, and whether the line carried clear FSK at each. The clock acts only where a
+    // bit, a character or an edge is due; it reads the ring up to CorrelationRing::Reach outputs
+    // back.
+    void step(const uint8_t* clear, int count, int64_t position);
 
     // The sender's rate as measured elsewhere, in bits per sample.
     void setRate(float bitsPerSample);
@@ -106,11 +107,9 @@ private:
     // The most turn a tone change a little off its place leaves.
     std::complex<float> m_jitterTurn;
     double m_centre; // from the correlator's newest sample back to its window's centre
-    // The correlator's outputs, the space tone weighed by the balance of the time.
-    static constexpr size_t RingSize = 256;
-    std::array<Correlation, RingSize> m_ring;
-    // Their differences alone, for the timing search, the first repeated after the last.
-    std::array<float, RingSize + 1> m_differences{};
+    // The correlator's outputs, the space tone weighed in place by the balance of the time once
+    // the clock has reached them.
+    CorrelationRing& m_ring;
     ToneBalance m_balance;
     float m_previousDifference = 0;
     int64_t m_lastClear = 0;

@@ -45,9 +45,7 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     , m_clearToneShare(ClearToneShare * float(window) / 2)
     , m_mixed(size_t(window + MaxBlock), Tones{})
     , m_squares(size_t(window + MaxBlock), 0.0f)
-    , m_correlations(MaxBlock)
     , m_power(MaxBlock, 0.0f)
-    , m_difference(MaxBlock, 0.0f)
     , m_clarityInput(MaxBlock, 0.0f)
     , m_clear(MaxBlock, 0) {
     for (int n = 0; n < m_period + MaxBlock; ++n) {
@@ -57,19 +55,19 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     }
 }
 
-void FskCorrelator::correlate(const float* samples, int count) {
-    measure(std::array{this}, samples, count);
+void FskCorrelator::correlate(const float* samples, int count, int64_t position) {
+    measure(std::array{this}, samples, count, position);
     judgeClarity(std::array{this}, count);
     keepWindow(count);
 }
 
 void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
-                                  int count) {
+                                  int count, int64_t position) {
     if (first.m_time == second.m_time) {
-        measure(std::array{&first, &second}, samples, count);
+        measure(std::array{&first, &second}, samples, count, position);
     } else {
-        measure(std::array{&first}, samples, count);
-        measure(std::array{&second}, samples, count);
+        measure(std::array{&first}, samples, count, position);
+        measure(std::array{&second}, samples, count, position);
     }
     judgeClarity(std::array{&first, &second}, count);
     first.keepWindow(count);
@@ -78,23 +76,25 @@ void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, c
 
 template <size_t N>
 void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
-                            int count) {
+                            int count, int64_t position) {
     // The correlators have taken as many samples, so that their refreshes fall alike.
     const int64_t time = correlators[0]->m_time;
     for (int done = 0; done < count;) {
-        // A refresh of the sums ends a stretch, so that the energies after it start from them.
+        // A refresh of the sums ends a stretch, so that the energies after it start from them;
+        // so does the ring's end.
         const int untilRefresh = RefreshInterval - int((time + done) % RefreshInterval);
-        const int stretch = std::min(count - done, untilRefresh);
-        mixAndSum(correlators, samples + done, done, stretch);
+        const int stretch =
+            std::min(CorrelationRing::runFrom(position + done, count - done), untilRefresh);
+        const size_t slot = CorrelationRing::slot(position + done);
+        mixAndSum(correlators, samples + done, done, stretch, slot);
         for (FskCorrelator* correlator : correlators) {
             correlator->m_time += stretch;
             if (stretch == untilRefresh)
-                correlator->refreshSums(done + stretch - 1);
+                correlator->refreshSums(done + stretch - 1, slot + size_t(stretch) - 1);
+            correlator->weigh(done, stretch, slot);
         }
         done += stretch;
     }
-    for (FskCorrelator* correlator : correlators)
-        correlator->weigh(count);
 }
 
 void FskCorrelator::keepWindow(int count) {
@@ -104,7 +104,7 @@ void FskCorrelator::keepWindow(int count) {
 
 template <size_t N>
 void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
-                              const float* samples, int from, int count) {
+                              const float* samples, int from, int count, size_t slot) {
     // Each sample is mixed down, and each sum gains it and loses the one a window before it; the
     // four tone sums step together in their vector, the power's beside them. Every sum is a
     // chain from sample to sample, so the correlators' chains run side by side.
@@ -125,7 +125,7 @@ void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
                     correlator.m_mixed.data() + from,
                     correlator.m_squares.data() + from,
                     correlator.m_window,
-                    correlator.m_correlations.data() + from,
+                    correlator.m_ring.correlations.data() + slot,
                     correlator.m_power.data() + from,
                     correlator.m_running,
                     correlator.m_runningPower};
@@ -150,7 +150,7 @@ void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
     }
 }
 
-void FskCorrelator::refreshSums(int last) {
+void FskCorrelator::refreshSums(int last, size_t slot) {
     // Summed afresh over the window ending at sample last of the block, in the order of the
     // samples' places in a ring one window long.
     const int64_t lastTime = m_time - 1;
@@ -163,17 +163,15 @@ void FskCorrelator::refreshSums(int last) {
     }
     m_running = total;
     m_runningPower = power;
-    std::memcpy(static_cast<void*>(&m_correlations[size_t(last)]), &total, sizeof total);
+    std::memcpy(static_cast<void*>(&m_ring.correlations[slot]), &total, sizeof total);
     m_power[size_t(last)] = power;
 }
 
-void FskCorrelator::weigh(int count) {
+void FskCorrelator::weigh(int from, int count, size_t slot) {
     // Four samples at a time, their squared sums turned so that each lane holds one sample's:
-    // every energy is then one vector operation for the four. The block's arrays are whole
-    // vectors long, so that a last vector past the block's end stays inside them.
-    static_assert(MaxBlock % 4 == 0);
-    for (size_t i = 0; i < size_t(count); i += 4) {
-        Correlation* correlations = m_correlations.data() + i;
+    // every energy is then one vector operation for the four.
+    auto weighFour = [this](Correlation* correlations, const float* powers, float* differences,
+                            float* clarityInputs) {
         std::array<Tones, 4> q;
         for (size_t k = 0; k < 4; ++k) {
             Tones sums;
@@ -193,12 +191,12 @@ void FskCorrelator::weigh(int count) {
         const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
                            __builtin_shufflevector(marks01, marks23, 1, 3, 5, 7);
         Tones power;
-        std::memcpy(&power, m_power.data() + i, sizeof power);
+        std::memcpy(&power, powers, sizeof power);
         const Tones both = mark + space;
         const Tones difference = mark - space;
         // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
         const Tones excess = both - m_clearToneShare * power;
-        std::memcpy(m_difference.data() + i, &difference, sizeof difference);
+        std::memcpy(differences, &difference, sizeof difference);
         // Each sample's difference and energy lie side by side in its correlation.
         const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
         const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
@@ -207,8 +205,31 @@ void FskCorrelator::weigh(int count) {
         std::memcpy(pairs.data() + 4, &pairs23, sizeof pairs23);
         for (size_t k = 0; k < 4; ++k)
             std::memcpy(&correlations[k].difference, pairs.data() + 2 * k, 2 * sizeof(float));
-        std::memcpy(m_clarityInput.data() + i, &excess, sizeof excess);
+        std::memcpy(clarityInputs, &excess, sizeof excess);
+    };
+    Correlation* correlations = m_ring.correlations.data() + slot;
+    float* differences = m_ring.differences.data() + slot;
+    const float* powers = m_power.data() + from;
+    float* clarityInputs = m_clarityInput.data() + from;
+    const int whole = count - count % 4;
+    for (int i = 0; i < whole; i += 4)
+        weighFour(correlations + i, powers + i, differences + i, clarityInputs + i);
+    // The last few on their own, so that nothing past the stretch is written.
+    if (const int rest = count - whole; rest > 0) {
+        std::array<Correlation, 4> lastCorrelations{};
+        std::array<float, 4> lastPowers{};
+        std::array<float, 4> lastDifferences;
+        std::array<float, 4> lastClarityInputs;
+        std::copy_n(correlations + whole, rest, lastCorrelations.begin());
+        std::copy_n(powers + whole, rest, lastPowers.begin());
+        weighFour(lastCorrelations.data(), lastPowers.data(), lastDifferences.data(),
+                  lastClarityInputs.data());
+        std::copy_n(lastCorrelations.begin(), rest, correlations + whole);
+        std::copy_n(lastDifferences.begin(), rest, differences + whole);
+        std::copy_n(lastClarityInputs.begin(), rest, clarityInputs + whole);
     }
+    if (slot == 0)
+        m_ring.differences[CorrelationRing::Size] = m_ring.differences[0];
 }
 
 template <size_t N>

@@ -1,6 +1,7 @@
 #include "device/lineaudio/BitClock.h"
 
 #include "device/lineaudio/SequenceLanes.h"
+#include "device/lineaudio/SignChanges.h"
 
 #include <algorithm>
 #include <bit>
@@ -130,16 +131,10 @@ void BitClock::step(const uint8_t* clear, int count, int64_t position) {
                         gain == 1 ? given[i] : weigh(piece[i]).difference;
                 differences = weighedDifferences.data();
             }
-            // In noise the difference changes sign at random: the edges are gathered without
-            // a branch.
-            float before = from > 0 ? differences[from - 1] : m_previousDifference;
-            edgeCount = nextEdge = 0;
-            for (int i = from; i < size; ++i) {
-                const float difference = differences[i];
-                edges[size_t(edgeCount)] = i;
-                edgeCount += int(before >= 0) & int(difference < 0);
-                before = difference;
-            }
+            const float before = from > 0 ? differences[from - 1] : m_previousDifference;
+            edgeCount = signChanges<SignChange::Fall>(differences + from, size - from, before, from,
+                                                      edges.data());
+            nextEdge = 0;
         };
         findEdges(0);
 

@@ -1,5 +1,7 @@
 #include "device/lineaudio/SoftFskReceiver.h"
 
+#include "device/lineaudio/SignChanges.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -83,19 +85,15 @@ void SoftFskReceiver::findTransitions(int count, int64_t position, const uint8_t
         m_previousDifference = difference(count - 1);
         return;
     }
-    // In noise the sign changes at random, so the samples where it does are gathered without a
-    // branch, and only they are looked at.
+    // Only the samples where the sign changes are looked at.
     int crossings = 0;
     float previous = m_previousDifference;
     for (int done = 0; done < count;) {
         const int run = CorrelationRing::runFrom(position + done, count - done);
         const float* differences = &ring.differences[CorrelationRing::slot(position + done)];
-        for (int i = 0; i < run; ++i) {
-            const float d = differences[i];
-            m_crossings[size_t(crossings)] = done + i;
-            crossings += int((d >= 0) != (previous >= 0));
-            previous = d;
-        }
+        crossings += signChanges<SignChange::Any>(differences, run, previous, done,
+                                                  m_crossings.data() + crossings);
+        previous = differences[run - 1];
         done += run;
     }
     for (int n = 0; n < crossings; ++n) {

@@ -160,6 +160,29 @@ void BitClock::step(const uint8_t* clear, int count, int64_t position) {
         auto burstOver = [&](int i) {
             return offNominal && !pieceClear[i] && double(start + i - lastClear) > unclearSamples;
         };
+        // The last clear output among [from, to), else the one before.
+        auto lastClearIn = [&](int from, int to, int64_t before) {
+            for (int last = to - 1; last >= from; --last)
+                if (pieceClear[last])
+                    return start + last;
+            return before;
+        };
+        // The first output in [from, to) at which burstOver() holds, else to, following the clear
+        // outputs before it: it is the first that lies further than unclearSamples beyond the
+        // last clear one, so the stretches between are looked at from their ends.
+        auto firstBurstOver = [&](int from, int to) {
+            const auto overAfter = int64_t(unclearSamples) + 1;
+            while (from < to) {
+                const int64_t over = lastClear + overAfter - start;
+                const auto last = int(std::clamp<int64_t>(over, from, to - 1));
+                const int64_t clearAt = lastClearIn(from, last + 1, -1);
+                if (clearAt < 0)
+                    return over <= last ? last : to;
+                lastClear = clearAt;
+                from = int(clearAt - start) + 1;
+            }
+            return to;
+        };
 
         // An edge is judged only between characters, where none is expected: within a
         // character or before an expected one, where an edge falls changes nothing the clock
@@ -182,22 +205,15 @@ void BitClock::step(const uint8_t* clear, int count, int64_t position) {
             // ring.
             const int edge = judgesEdges && nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
             const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
-            if (!offNominal && i < stop) {
-                // The common case: no burst can end here, so only the last clear output among
-                // them is remembered.
-                if (gain != 1)
-                    for (int k = i; k < stop; ++k)
-                        weighInPlace(k);
-                for (int last = stop - 1; last >= i; --last) {
-                    if (pieceClear[last]) {
-                        lastClear = start + last;
-                        break;
-                    }
-                }
-                i = stop;
-            }
-            for (; i < stop && !burstOver(i); ++i)
-                store(i);
+            // Up to there no burst can end while the rate is nominal, so only the last clear
+            // output among them is remembered; else, up to the first output that ends it.
+            const int until = offNominal ? firstBurstOver(i, stop) : stop;
+            if (!offNominal)
+                lastClear = lastClearIn(i, stop, lastClear);
+            if (gain != 1)
+                for (int k = i; k < until; ++k)
+                    weighInPlace(k);
+            i = until;
             if (i == size)
                 break;
             // Sample i is an edge's, a due one or the burst's end.

@@ -45,6 +45,8 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     , m_clearToneShare(ClearToneShare * float(window) / 2)
     , m_mixed(size_t(window + MaxBlock), Tones{})
     , m_squares(size_t(window + MaxBlock), 0.0f)
+    , m_power(MaxBlock, 0.0f)
+    , m_clarityInput(MaxBlock, 0.0f)
     , m_clear(MaxBlock, 0) {
     for (int n = 0; n < m_period + MaxBlock; ++n) {
         const std::complex<float> space = turnOf(modem.spaceHz, n);
@@ -55,6 +57,8 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
 
 void FskCorrelator::correlate(const float* samples, int count, int64_t position) {
     measure(std::array{this}, samples, count, position);
+    judgeClarity(std::array{this}, count);
+    keepWindow(count);
 }
 
 void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
@@ -65,13 +69,14 @@ void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, c
         measure(std::array{&first}, samples, count, position);
         measure(std::array{&second}, samples, count, position);
     }
+    judgeClarity(std::array{&first, &second}, count);
+    first.keepWindow(count);
+    second.keepWindow(count);
 }
 
 template <size_t N>
 void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
                             int count, int64_t position) {
-    for (FskCorrelator* correlator : correlators)
-        correlator->m_lastClear = -1;
     // The correlators have taken as many samples, so that their refreshes fall alike.
     const int64_t time = correlators[0]->m_time;
     for (int done = 0; done < count;) {
@@ -80,12 +85,16 @@ void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, co
         const int untilRefresh = RefreshInterval - int((time + done) % RefreshInterval);
         const int stretch =
             std::min(CorrelationRing::runFrom(position + done, count - done), untilRefresh);
-        correlateStretch(correlators, samples + done, done, stretch,
-                         CorrelationRing::slot(position + done), stretch == untilRefresh);
+        const size_t slot = CorrelationRing::slot(position + done);
+        mixAndSum(correlators, samples + done, done, stretch, slot);
+        for (FskCorrelator* correlator : correlators) {
+            correlator->m_time += stretch;
+            if (stretch == untilRefresh)
+                correlator->refreshSums(done + stretch - 1, slot + size_t(stretch) - 1);
+            correlator->weigh(done, stretch, slot);
+        }
         done += stretch;
     }
-    for (FskCorrelator* correlator : correlators)
-        correlator->keepWindow(count);
 }
 
 void FskCorrelator::keepWindow(int count) {
@@ -94,99 +103,54 @@ void FskCorrelator::keepWindow(int count) {
 }
 
 template <size_t N>
-void FskCorrelator::correlateStretch(const std::array<FskCorrelator*, N>& correlators,
-                                     const float* samples, int from, int count, size_t slot,
-                                     bool refreshes) {
+void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
+                              const float* samples, int from, int count, size_t slot) {
     // Each sample is mixed down, and each sum gains it and loses the one a window before it; the
-    // four tone sums step together in their vector, the power's beside them. The tones'
-    // energies and the clarity follow at once. The sums and the clarity are each a chain from
-    // sample to sample, so all of them, and the correlators' chains, run side by side.
-    struct Chain {
+    // four tone sums step together in their vector, the power's beside them. Every sum is a
+    // chain from sample to sample, so the correlators' chains run side by side.
+    struct Lane {
         const Tones* turns;
         Tones* mixed;
         float* squares;
         int window;
-        float clearToneShare;
         Correlation* correlations;
-        float* differences;
-        uint8_t* clear;
+        float* power;
         Tones running;
         float runningPower;
-        float clarity;
-        int lastClear;
     };
-    std::array<Chain, N> chains;
+    std::array<Lane, N> lanes;
     for (size_t c = 0; c < N; ++c) {
         FskCorrelator& correlator = *correlators[c];
-        chains[c] = {correlator.m_turns.data() + correlator.m_time % correlator.m_period,
-                     correlator.m_mixed.data() + from,
-                     correlator.m_squares.data() + from,
-                     correlator.m_window,
-                     correlator.m_clearToneShare,
-                     correlator.m_ring.correlations.data() + slot,
-                     correlator.m_ring.differences.data() + slot,
-                     correlator.m_clear.data() + from,
-                     correlator.m_running,
-                     correlator.m_runningPower,
-                     correlator.m_clarity,
-                     correlator.m_lastClear};
+        lanes[c] = {correlator.m_turns.data() + correlator.m_time % correlator.m_period,
+                    correlator.m_mixed.data() + from,
+                    correlator.m_squares.data() + from,
+                    correlator.m_window,
+                    correlator.m_ring.correlations.data() + slot,
+                    correlator.m_power.data() + from,
+                    correlator.m_running,
+                    correlator.m_runningPower};
     }
-    auto mix = [](Chain& chain, int i, float sample) {
-        const Tones mixed = chain.turns[i] * sample;
-        const float square = sample * sample;
-        chain.mixed[chain.window + i] = mixed;
-        chain.squares[chain.window + i] = square;
-        chain.running += mixed - chain.mixed[i];
-        chain.runningPower += square - chain.squares[i];
-    };
-    // The sums as they stand, each tone's energy in them, and whether the two tones hold most
-    // of the line's power.
-    auto judge = [from](Chain& chain, int i) {
-        std::memcpy(static_cast<void*>(&chain.correlations[i]), &chain.running,
-                    sizeof chain.running);
-        const Tones squares = chain.running * chain.running;
-        const float space = squares[int(SpaceRe)] + squares[int(SpaceIm)];
-        const float mark = squares[int(MarkRe)] + squares[int(MarkIm)];
-        const float difference = mark - space;
-        const float both = mark + space;
-        chain.correlations[i].difference = difference;
-        chain.correlations[i].energy = both;
-        chain.differences[i] = difference;
-        // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
-        const float excess = both - chain.clearToneShare * chain.runningPower;
-        chain.clarity += ClaritySmoothing * (excess - chain.clarity);
-        chain.clear[i] = chain.clarity > 0;
-        chain.lastClear = chain.clarity > 0 ? from + i : chain.lastClear;
-    };
-    const int unrefreshed = refreshes ? count - 1 : count;
-    for (int i = 0; i < unrefreshed; ++i) {
+    for (int i = 0; i < count; ++i) {
         const float sample = samples[i];
-        for (Chain& chain : chains) {
-            mix(chain, i, sample);
-            judge(chain, i);
+        for (Lane& lane : lanes) {
+            const Tones mixed = lane.turns[i] * sample;
+            const float square = sample * sample;
+            lane.mixed[lane.window + i] = mixed;
+            lane.squares[lane.window + i] = square;
+            lane.running += mixed - lane.mixed[i];
+            std::memcpy(static_cast<void*>(&lane.correlations[i]), &lane.running,
+                        sizeof lane.running);
+            lane.runningPower += square - lane.squares[i];
+            lane.power[i] = lane.runningPower;
         }
     }
     for (size_t c = 0; c < N; ++c) {
-        Chain& chain = chains[c];
-        FskCorrelator& correlator = *correlators[c];
-        correlator.m_time += count;
-        if (refreshes) {
-            mix(chain, count - 1, samples[count - 1]);
-            correlator.refreshSums(from + count - 1);
-            chain.running = correlator.m_running;
-            chain.runningPower = correlator.m_runningPower;
-            judge(chain, count - 1);
-        }
-        correlator.m_running = chain.running;
-        correlator.m_runningPower = chain.runningPower;
-        correlator.m_clarity = chain.clarity;
-        correlator.m_lastClear = chain.lastClear;
-        if (slot == 0)
-            correlator.m_ring.differences[CorrelationRing::Size] = correlator.m_ring.differences[0];
+        correlators[c]->m_running = lanes[c].running;
+        correlators[c]->m_runningPower = lanes[c].runningPower;
     }
 }
 
-void FskCorrelator::refreshSums(int last) {
+void FskCorrelator::refreshSums(int last, size_t slot) {
     // Summed afresh over the window ending at sample last of the block, in the order of the
     // samples' places in a ring one window long.
     const int64_t lastTime = m_time - 1;
@@ -199,6 +163,95 @@ void FskCorrelator::refreshSums(int last) {
     }
     m_running = total;
     m_runningPower = power;
+    std::memcpy(static_cast<void*>(&m_ring.correlations[slot]), &total, sizeof total);
+    m_power[size_t(last)] = power;
+}
+
+void FskCorrelator::weigh(int from, int count, size_t slot) {
+    // Four samples at a time, their squared sums turned so that each lane holds one sample's:
+    // every energy is then one vector operation for the four.
+    auto weighFour = [this](Correlation* correlations, const float* powers, float* differences,
+                            float* clarityInputs) {
+        std::array<Tones, 4> q;
+        for (size_t k = 0; k < 4; ++k) {
+            Tones sums;
+            std::memcpy(&sums, &correlations[k], sizeof sums);
+            q[k] = sums * sums;
+        }
+        const Tones spaces01 =
+            __builtin_shufflevector(q[0], q[1], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+        const Tones spaces23 =
+            __builtin_shufflevector(q[2], q[3], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+        const Tones marks01 =
+            __builtin_shufflevector(q[0], q[1], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+        const Tones marks23 =
+            __builtin_shufflevector(q[2], q[3], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+        const Tones space = __builtin_shufflevector(spaces01, spaces23, 0, 2, 4, 6) +
+                            __builtin_shufflevector(spaces01, spaces23, 1, 3, 5, 7);
+        const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
+                           __builtin_shufflevector(marks01, marks23, 1, 3, 5, 7);
+        Tones power;
+        std::memcpy(&power, powers, sizeof power);
+        const Tones both = mark + space;
+        const Tones difference = mark - space;
+        // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
+        const Tones excess = both - m_clearToneShare * power;
+        std::memcpy(differences, &difference, sizeof difference);
+        // Each sample's difference and energy lie side by side in its correlation.
+        const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
+        const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
+        std::array<float, 8> pairs;
+        std::memcpy(pairs.data(), &pairs01, sizeof pairs01);
+        std::memcpy(pairs.data() + 4, &pairs23, sizeof pairs23);
+        for (size_t k = 0; k < 4; ++k)
+            std::memcpy(&correlations[k].difference, pairs.data() + 2 * k, 2 * sizeof(float));
+        std::memcpy(clarityInputs, &excess, sizeof excess);
+    };
+    Correlation* correlations = m_ring.correlations.data() + slot;
+    float* differences = m_ring.differences.data() + slot;
+    const float* powers = m_power.data() + from;
+    float* clarityInputs = m_clarityInput.data() + from;
+    const int whole = count - count % 4;
+    for (int i = 0; i < whole; i += 4)
+        weighFour(correlations + i, powers + i, differences + i, clarityInputs + i);
+    // The last few on their own, so that nothing past the stretch is written.
+    if (const int rest = count - whole; rest > 0) {
+        std::array<Correlation, 4> lastCorrelations{};
+        std::array<float, 4> lastPowers{};
+        std::array<float, 4> lastDifferences;
+        std::array<float, 4> lastClarityInputs;
+        std::copy_n(correlations + whole, rest, lastCorrelations.begin());
+        std::copy_n(powers + whole, rest, lastPowers.begin());
+        weighFour(lastCorrelations.data(), lastPowers.data(), lastDifferences.data(),
+                  lastClarityInputs.data());
+        std::copy_n(lastCorrelations.begin(), rest, correlations + whole);
+        std::copy_n(lastDifferences.begin(), rest, differences + whole);
+        std::copy_n(lastClarityInputs.begin(), rest, clarityInputs + whole);
+    }
+    if (slot == 0)
+        m_ring.differences[CorrelationRing::Size] = m_ring.differences[0];
+}
+
+template <size_t N>
+void FskCorrelator::judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count) {
+    std::array<float, N> clarity;
+    std::array<int, N> lastClear;
+    for (size_t c = 0; c < N; ++c) {
+        clarity[c] = correlators[c]->m_clarity;
+        lastClear[c] = -1;
+    }
+    for (int i = 0; i < count; ++i) {
+        for (size_t c = 0; c < N; ++c) {
+            FskCorrelator& correlator = *correlators[c];
+            clarity[c] += ClaritySmoothing * (correlator.m_clarityInput[size_t(i)] - clarity[c]);
+            correlator.m_clear[size_t(i)] = clarity[c] > 0;
+            lastClear[c] = clarity[c] > 0 ? i : lastClear[c];
+        }
+    }
+    for (size_t c = 0; c < N; ++c) {
+        correlators[c]->m_clarity = clarity[c];
+        correlators[c]->m_lastClear = lastClear[c];
+    }
 }
 
 } // namespace lineaudio

@@ -49,18 +49,21 @@ private:
     enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
     using Tones = float __attribute__((vector_size(16)));
 
-    // Correlators that have taken as many samples.
+    // Everything but the clarity, for correlators that have taken as many samples.
     template <size_t N>
     static void measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
                         int count, int64_t position);
-    // A stretch of the block from sample from on, whose outputs begin at the ring's slot: no
-    // wrap of the ring inside it, and a refresh of the sums, if any, at its last sample.
+    // A stretch of the block from sample from on, with no refresh of the sums inside it and
+    // no wrap of the ring, whose outputs begin at the ring's slot.
     template <size_t N>
-    static void correlateStretch(const std::array<FskCorrelator*, N>& correlators,
-                                 const float* samples, int from, int count, size_t slot,
-                                 bool refreshes);
-    // The sums rebuilt from the window that ends at the block's sample last.
-    void refreshSums(int last);
+    static void mixAndSum(const std::array<FskCorrelator*, N>& correlators, const float* samples,
+                          int from, int count, size_t slot);
+    // The sums rebuilt from the window that ends at the block's sample last, at the ring's slot.
+    void refreshSums(int last, size_t slot);
+    // The energies of such a stretch.
+    void weigh(int from, int count, size_t slot);
+    template <size_t N>
+    static void judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count);
     // The window's last samples move to the front for the next block.
     void keepWindow(int count);
 
@@ -80,6 +83,8 @@ private:
     std::vector<Tones> m_mixed;
     std::vector<float> m_squares;
     CorrelationRing m_ring;
+    std::vector<float> m_power;
+    std::vector<float> m_clarityInput;
     std::vector<uint8_t> m_clear;
     int m_lastClear = -1;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace lineaudio {
@@ -160,12 +161,12 @@ void BitClock::step(const uint8_t* clear, int count, int64_t position) {
         auto burstOver = [&](int i) {
             return offNominal && !pieceClear[i] && double(start + i - lastClear) > unclearSamples;
         };
-        // The last clear output among [from, to), else the one before.
+        // The last clear output among [from, to), else the one before. A clear output's flag
+        // is 1: the search runs over many flags at a time.
         auto lastClearIn = [&](int from, int to, int64_t before) {
-            for (int last = to - 1; last >= from; --last)
-                if (pieceClear[last])
-                    return start + last;
-            return before;
+            const void* found =
+                to > from ? memrchr(pieceClear + from, 1, size_t(to - from)) : nullptr;
+            return found ? start + (static_cast<const uint8_t*>(found) - pieceClear) : before;
         };
         // The first output in [from, to) at which burstOver() holds, else to, following the clear
         // outputs before it: it is the first that lies further than unclearSamples beyond the

@@ -36,9 +36,9 @@ public:
     BitClock& operator=(const BitClock&) = delete;
 
     // The correlator's outputs in the ring at count positions of the line's stream from
-    // position on, and whether the line carried clear FSK at each. The clock acts only where a
-    // bit, a character or an edge is due; it reads the ring up to CorrelationRing::Reach outputs
-    // back.
+    // position on, and whether the line carried clear FSK at each (1) or not (0). The clock acts
+    // only where a bit, a character or an edge is due; it reads the ring up to
+    // CorrelationRing::Reach outputs back.
     void step(const uint8_t* clear, int count, int64_t position);
 
     // The sender's rate as measured elsewhere, in bits per sample.

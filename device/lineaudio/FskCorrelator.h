@@ -38,7 +38,7 @@ public:
     const CorrelationRing& ring() const { return m_ring; }
     // The bit clock weighs the tones in it.
     CorrelationRing& ring() { return m_ring; }
-    // Per sample of the block: whether the line carried clear FSK.
+    // Per sample of the block: whether the line carried clear FSK (1) or not (0).
     const uint8_t* clearness() const { return m_clear.data(); }
     bool clear(int i) const { return m_clear[size_t(i)]; }
     // The block's last sample that carried clear FSK, -1 where none did.

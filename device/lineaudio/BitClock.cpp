@@ -161,11 +161,15 @@ void BitClock::step(const uint8_t* clear, int count, int64_t position) {
         auto burstOver = [&](int i) {
             return offNominal && !pieceClear[i] && double(start + i - lastClear) > unclearSamples;
         };
-        // The last clear output among [from, to), else the one before. A clear output's flag
-        // is 1: the search runs over many flags at a time.
+        // The last clear output among [from, to), else the one before. Within a burst it is
+        // mostly the last; else a clear output's flag is 1, and the search runs over many flags
+        // at a time.
         auto lastClearIn = [&](int from, int to, int64_t before) {
-            const void* found =
-                to > from ? memrchr(pieceClear + from, 1, size_t(to - from)) : nullptr;
+            if (to <= from)
+                return before;
+            if (pieceClear[to - 1])
+                return start + to - 1;
+            const void* found = memrchr(pieceClear + from, 1, size_t(to - 1 - from));
             return found ? start + (static_cast<const uint8_t*>(found) - pieceClear) : before;
         };
         // The first output in [from, to) at which burstOver() holds, else to, following the clear

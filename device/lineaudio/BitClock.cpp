@@ -206,8 +206,8 @@ void BitClock::step(const uint8_t* clear, int count, int64_t position) {
             }
         };
         for (int i = 0; i < size;) {
-            // Up to the next edge judged or the next position due, the outputs only go into the
-            // ring.
+            // Up to the next edge judged or the next position due the clock has nothing to do
+            // but weigh the outputs, where the tones are weighed.
             const int edge = judgesEdges && nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
             const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
             // Up to there no burst can end while the rate is nominal, so only the last clear

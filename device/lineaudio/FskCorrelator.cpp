@@ -46,7 +46,6 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     , m_mixed(size_t(window + MaxBlock), Tones{})
     , m_squares(size_t(window + MaxBlock), 0.0f)
     , m_power(MaxBlock, 0.0f)
-    , m_clarityInput(MaxBlock, 0.0f)
     , m_clear(MaxBlock, 0) {
     for (int n = 0; n < m_period + MaxBlock; ++n) {
         const std::complex<float> space = turnOf(modem.spaceHz, n);
@@ -57,7 +56,7 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
 
 void FskCorrelator::correlate(const float* samples, int count, int64_t position) {
     measure(std::array{this}, samples, count, position);
-    judgeClarity(std::array{this}, count);
+    weighAndJudge(std::array{this}, count, position);
     keepWindow(count);
 }
 
@@ -69,7 +68,7 @@ void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, c
         measure(std::array{&first}, samples, count, position);
         measure(std::array{&second}, samples, count, position);
     }
-    judgeClarity(std::array{&first, &second}, count);
+    weighAndJudge(std::array{&first, &second}, count, position);
     first.keepWindow(count);
     second.keepWindow(count);
 }
@@ -91,7 +90,6 @@ void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, co
             correlator->m_time += stretch;
             if (stretch == untilRefresh)
                 correlator->refreshSums(done + stretch - 1, slot + size_t(stretch) - 1);
-            correlator->weigh(done, stretch, slot);
         }
         done += stretch;
     }
@@ -167,86 +165,102 @@ void FskCorrelator::refreshSums(int last, size_t slot) {
     m_power[size_t(last)] = power;
 }
 
-void FskCorrelator::weigh(int from, int count, size_t slot) {
-    // Four samples at a time, their squared sums turned so that each lane holds one sample's:
-    // every energy is then one vector operation for the four.
-    auto weighFour = [this](Correlation* correlations, const float* powers, float* differences,
-                            float* clarityInputs) {
-        std::array<Tones, 4> q;
-        for (size_t k = 0; k < 4; ++k) {
-            Tones sums;
-            std::memcpy(&sums, &correlations[k], sizeof sums);
-            q[k] = sums * sums;
-        }
-        const Tones spaces01 =
-            __builtin_shufflevector(q[0], q[1], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
-        const Tones spaces23 =
-            __builtin_shufflevector(q[2], q[3], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
-        const Tones marks01 =
-            __builtin_shufflevector(q[0], q[1], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
-        const Tones marks23 =
-            __builtin_shufflevector(q[2], q[3], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
-        const Tones space = __builtin_shufflevector(spaces01, spaces23, 0, 2, 4, 6) +
-                            __builtin_shufflevector(spaces01, spaces23, 1, 3, 5, 7);
-        const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
-                           __builtin_shufflevector(marks01, marks23, 1, 3, 5, 7);
-        Tones power;
-        std::memcpy(&power, powers, sizeof power);
-        const Tones both = mark + space;
-        const Tones difference = mark - space;
-        // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
-        const Tones excess = both - m_clearToneShare * power;
-        std::memcpy(differences, &difference, sizeof difference);
-        // Each sample's difference and energy lie side by side in its correlation.
-        const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
-        const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
-        std::array<float, 8> pairs;
-        std::memcpy(pairs.data(), &pairs01, sizeof pairs01);
-        std::memcpy(pairs.data() + 4, &pairs23, sizeof pairs23);
-        for (size_t k = 0; k < 4; ++k)
-            std::memcpy(&correlations[k].difference, pairs.data() + 2 * k, 2 * sizeof(float));
-        std::memcpy(clarityInputs, &excess, sizeof excess);
-    };
-    Correlation* correlations = m_ring.correlations.data() + slot;
-    float* differences = m_ring.differences.data() + slot;
-    const float* powers = m_power.data() + from;
-    float* clarityInputs = m_clarityInput.data() + from;
-    const int whole = count - count % 4;
-    for (int i = 0; i < whole; i += 4)
-        weighFour(correlations + i, powers + i, differences + i, clarityInputs + i);
-    // The last few on their own, so that nothing past the stretch is written.
-    if (const int rest = count - whole; rest > 0) {
-        std::array<Correlation, 4> lastCorrelations{};
-        std::array<float, 4> lastPowers{};
-        std::array<float, 4> lastDifferences;
-        std::array<float, 4> lastClarityInputs;
-        std::copy_n(correlations + whole, rest, lastCorrelations.begin());
-        std::copy_n(powers + whole, rest, lastPowers.begin());
-        weighFour(lastCorrelations.data(), lastPowers.data(), lastDifferences.data(),
-                  lastClarityInputs.data());
-        std::copy_n(lastCorrelations.begin(), rest, correlations + whole);
-        std::copy_n(lastDifferences.begin(), rest, differences + whole);
-        std::copy_n(lastClarityInputs.begin(), rest, clarityInputs + whole);
+FskCorrelator::Tones FskCorrelator::weighFour(Correlation* correlations, const float* powers,
+                                              float* differences) const {
+    // The four samples' squared sums turned so that each lane holds one sample's: every energy
+    // is then one vector operation for the four.
+    std::array<Tones, 4> q;
+    for (size_t k = 0; k < 4; ++k) {
+        Tones sums;
+        std::memcpy(&sums, &correlations[k], sizeof sums);
+        q[k] = sums * sums;
     }
-    if (slot == 0)
-        m_ring.differences[CorrelationRing::Size] = m_ring.differences[0];
+    const Tones spaces01 =
+        __builtin_shufflevector(q[0], q[1], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+    const Tones spaces23 =
+        __builtin_shufflevector(q[2], q[3], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+    const Tones marks01 =
+        __builtin_shufflevector(q[0], q[1], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+    const Tones marks23 =
+        __builtin_shufflevector(q[2], q[3], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+    const Tones space = __builtin_shufflevector(spaces01, spaces23, 0, 2, 4, 6) +
+                        __builtin_shufflevector(spaces01, spaces23, 1, 3, 5, 7);
+    const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
+                       __builtin_shufflevector(marks01, marks23, 1, 3, 5, 7);
+    Tones power;
+    std::memcpy(&power, powers, sizeof power);
+    const Tones both = mark + space;
+    const Tones difference = mark - space;
+    std::memcpy(differences, &difference, sizeof difference);
+    // Each sample's difference and energy lie side by side in its correlation.
+    const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
+    const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
+    std::array<float, 8> pairs;
+    std::memcpy(pairs.data(), &pairs01, sizeof pairs01);
+    std::memcpy(pairs.data() + 4, &pairs23, sizeof pairs23);
+    for (size_t k = 0; k < 4; ++k)
+        std::memcpy(&correlations[k].difference, pairs.data() + 2 * k, 2 * sizeof(float));
+    // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
+    return both - m_clearToneShare * power;
 }
 
 template <size_t N>
-void FskCorrelator::judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count) {
+void FskCorrelator::weighAndJudge(const std::array<FskCorrelator*, N>& correlators, int count,
+                                  int64_t position) {
+    // Four samples are weighed side by side while the clarities, each a chain from sample to
+    // sample, step over the four before them: the one fills the time the other waits.
     std::array<float, N> clarity;
     std::array<int, N> lastClear;
     for (size_t c = 0; c < N; ++c) {
         clarity[c] = correlators[c]->m_clarity;
         lastClear[c] = -1;
     }
-    for (int i = 0; i < count; ++i) {
-        for (size_t c = 0; c < N; ++c) {
-            FskCorrelator& correlator = *correlators[c];
-            clarity[c] += ClaritySmoothing * (correlator.m_clarityInput[size_t(i)] - clarity[c]);
-            correlator.m_clear[size_t(i)] = clarity[c] > 0;
-            lastClear[c] = clarity[c] > 0 ? i : lastClear[c];
+    auto judge = [&](const std::array<Tones, N>& excess, int from, int samples) {
+        for (int k = 0; k < samples; ++k) {
+            for (size_t c = 0; c < N; ++c) {
+                clarity[c] += ClaritySmoothing * (excess[c][k] - clarity[c]);
+                correlators[c]->m_clear[size_t(from + k)] = clarity[c] > 0;
+                lastClear[c] = clarity[c] > 0 ? from + k : lastClear[c];
+            }
         }
+    };
+    for (int done = 0; done < count;) {
+        const int run = CorrelationRing::runFrom(position + done, count - done);
+        const size_t slot = CorrelationRing::slot(position + done);
+        const int whole = run - run % 4;
+        std::array<Tones, N> excess;
+        for (int i = 0; i < whole; i += 4) {
+            for (size_t c = 0; c < N; ++c) {
+                FskCorrelator& correlator = *correlators[c];
+                excess[c] = correlator.weighFour(correlator.m_ring.correlations.data() + slot + i,
+                                                 correlator.m_power.data() + done + i,
+                                                 correlator.m_ring.differences.data() + slot + i);
+            }
+            judge(excess, done + i, 4);
+        }
+        // The last few of the ring's stretch on their own, so that nothing past it is written.
+        if (const int rest = run - whole; rest > 0) {
+            for (size_t c = 0; c < N; ++c) {
+                FskCorrelator& correlator = *correlators[c];
+                Correlation* correlations = correlator.m_ring.correlations.data() + slot + whole;
+                float* differences = correlator.m_ring.differences.data() + slot + whole;
+                std::array<Correlation, 4> lastCorrelations{};
+                std::array<float, 4> lastPowers{};
+                std::array<float, 4> lastDifferences;
+                std::copy_n(correlations, rest, lastCorrelations.begin());
+                std::copy_n(correlator.m_power.data() + done + whole, rest, lastPowers.begin());
+                excess[c] = correlator.weighFour(lastCorrelations.data(), lastPowers.data(),
+                                                 lastDifferences.data());
+                std::copy_n(lastCorrelations.begin(), rest, correlations);
+                std::copy_n(lastDifferences.begin(), rest, differences);
+            }
+            judge(excess, done + whole, rest);
+        }
+        if (slot == 0)
+            for (FskCorrelator* correlator : correlators)
+                correlator->m_ring.differences[CorrelationRing::Size] =
+                    correlator->m_ring.differences[0];
+        done += run;
     }
     for (size_t c = 0; c < N; ++c) {
         correlators[c]->m_clarity = clarity[c];

@@ -49,7 +49,7 @@ private:
     enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
     using Tones = float __attribute__((vector_size(16)));
 
-    // Everything but the clarity, for correlators that have taken as many samples.
+    // The sums, for correlators that have taken as many samples.
     template <size_t N>
     static void measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
                         int count, int64_t position);
@@ -60,10 +60,13 @@ private:
                           int from, int count, size_t slot);
     // The sums rebuilt from the window that ends at the block's sample last, at the ring's slot.
     void refreshSums(int last, size_t slot);
-    // The energies of such a stretch.
-    void weigh(int from, int count, size_t slot);
+    // The energies of four outputs from their sums and the line's power over each, and the two
+    // tones' energy beyond the share of that power which clear FSK puts in them, a lane each.
+    Tones weighFour(Correlation* correlations, const float* powers, float* differences) const;
+    // The block's energies and, beside them, whether the line carried clear FSK.
     template <size_t N>
-    static void judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count);
+    static void weighAndJudge(const std::array<FskCorrelator*, N>& correlators, int count,
+                              int64_t position);
     // The window's last samples move to the front for the next block.
     void keepWindow(int count);
 
@@ -84,7 +87,6 @@ private:
     std::vector<float> m_squares;
     CorrelationRing m_ring;
     std::vector<float> m_power;
-    std::vector<float> m_clarityInput;
     std::vector<uint8_t> m_clear;
     int m_lastClear = -1;
 };

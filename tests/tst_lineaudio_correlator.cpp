@@ -58,13 +58,14 @@ private slots:
         int clearAtEnd = 0;
         for (int at = 0; at < int(line.size()); at += block) {
             const int count = std::min(block, int(line.size()) - at);
-            correlator.correlate(line.data() + at, count);
+            correlator.correlate(line.data() + at, count, at);
             for (int i = 0; i < count; ++i) {
                 const std::complex<double> space = directSum(line, at + i, modem.spaceHz);
                 const std::complex<double> mark = directSum(line, at + i, modem.markHz);
                 // Some 35000 at full tone; float sums drift by far less than this.
                 const double tolerance = 2.0;
-                const Correlation& c = correlator.correlations()[i];
+                const size_t slot = CorrelationRing::slot(at + i);
+                const Correlation& c = correlator.ring().correlations[slot];
                 QVERIFY(std::abs(c.space.real() - space.real()) < tolerance);
                 QVERIFY(std::abs(c.space.imag() - space.imag()) < tolerance);
                 QVERIFY(std::abs(c.mark.real() - mark.real()) < tolerance);
@@ -75,7 +76,7 @@ private slots:
                         energyTolerance);
                 QVERIFY(std::abs(c.energy - (std::norm(mark) + std::norm(space))) <
                         energyTolerance);
-                QCOMPARE(correlator.differences()[i], c.difference);
+                QCOMPARE(correlator.ring().differences[slot], c.difference);
                 if (at + i >= int(line.size()) - 100)
                     clearAtEnd += correlator.clear(i) ? 1 : 0;
             }
@@ -93,7 +94,7 @@ private slots:
         int clear = 0;
         for (int at = 0; at < int(line.size()); at += FskCorrelator::MaxBlock) {
             const int count = std::min(FskCorrelator::MaxBlock, int(line.size()) - at);
-            correlator.correlate(line.data() + at, count);
+            correlator.correlate(line.data() + at, count, at);
             for (int i = 0; i < count; ++i)
                 clear += correlator.clear(i) ? 1 : 0;
         }

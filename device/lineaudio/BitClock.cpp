@@ -1,10 +1,12 @@
 #include "device/lineaudio/BitClock.h"
 
 #include "device/lineaudio/SequenceLanes.h"
+#include "device/lineaudio/SignChanges.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace lineaudio {
@@ -14,7 +16,7 @@ namespace {
 using sequencelanes::TriedBits;
 constexpr int DataBits = 8;
 constexpr int StopBit = DataBits + 1;
-constexpr int CharacterBits = StopBit + 1;
+static_assert(CharacterBits == StopBit + 1);
 // A timing's score takes its bits in this order.
 constexpr std::array<int, CharacterBits> ScoreOrder{StopBit, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 // A character's timing is sought this far (in bits) either side of its start bit's edge, in
@@ -78,27 +80,30 @@ float magnitude(std::complex<float> z) {
 
 } // namespace
 
-BitClock::BitClock(const FskModem& modem, int window, FskFramer framer)
+BitClock::BitClock(const FskModem& modem, int window, CorrelationRing& ring, FskFramer framer)
     : m_nominalBitSamples(SampleRate / double(modem.bitRate))
     , m_burstBitSamples(m_nominalBitSamples)
     , m_bitSamples(m_nominalBitSamples)
     , m_toneStep(2 * std::numbers::pi * (modem.spaceHz - modem.markHz) / SampleRate)
     , m_jitterTurn(std::polar(1.0f, float(std::abs(m_toneStep) * JitterSamples)))
     , m_centre((window - 1) / 2.0)
+    , m_ring(ring)
     , m_framer(std::move(framer)) {}
 
-void BitClock::step(const Correlation* correlations, const float* givenDifferences,
-                    const uint8_t* clear, int count, int64_t position) {
-    // A piece at a time, so that what it needs fits on the stack.
+void BitClock::step(const uint8_t* clear, int count, int64_t position) {
+    // A piece at a time, within one stretch of the ring, so that what it needs fits on the
+    // stack.
     constexpr int MaxPiece = 256;
     std::array<float, MaxPiece> weighedDifferences;
     std::array<int, MaxPiece> edges; // the samples where the difference falls below zero
-    for (int done = 0; done < count; done += MaxPiece) {
-        const Correlation* piece = correlations + done;
-        const float* given = givenDifferences + done;
-        const uint8_t* pieceClear = clear + done;
+    for (int done = 0; done < count;) {
         const int64_t start = position + done;
-        const int size = std::min(count - done, MaxPiece);
+        const int size = std::min(CorrelationRing::runFrom(start, count - done), MaxPiece);
+        const size_t first = CorrelationRing::slot(start);
+        Correlation* piece = m_ring.correlations.data() + first;
+        float* given = m_ring.differences.data() + first;
+        const uint8_t* pieceClear = clear + done;
+        done += size;
 
         // The differences as the balance of the tones weighs them, and the edges among them, from
         // sample from on; again wherever the clock's acting changes the balance. On a line that
@@ -127,16 +132,10 @@ void BitClock::step(const Correlation* correlations, const float* givenDifferenc
                         gain == 1 ? given[i] : weigh(piece[i]).difference;
                 differences = weighedDifferences.data();
             }
-            // In noise the difference changes sign at random: the edges are gathered without
-            // a branch.
-            float before = from > 0 ? differences[from - 1] : m_previousDifference;
-            edgeCount = nextEdge = 0;
-            for (int i = from; i < size; ++i) {
-                const float difference = differences[i];
-                edges[size_t(edgeCount)] = i;
-                edgeCount += int(before >= 0) & int(difference < 0);
-                before = difference;
-            }
+            const float before = from > 0 ? differences[from - 1] : m_previousDifference;
+            edgeCount = signChanges<SignChange::Fall>(differences + from, size - from, before, from,
+                                                      edges.data());
+            nextEdge = 0;
         };
         findEdges(0);
 
@@ -145,24 +144,49 @@ void BitClock::step(const Correlation* correlations, const float* givenDifferenc
         bool offNominal =
             m_bitSamples != m_nominalBitSamples || m_burstBitSamples != m_nominalBitSamples;
         int64_t lastClear = m_lastClear;
-        auto storeAs = [&](int i, const Correlation& correlation) {
-            const size_t slot = size_t(start + i) % RingSize;
-            m_ring[slot] = correlation;
-            m_differences[slot] = differences[i];
-            if (slot == 0)
-                m_differences[RingSize] = differences[i];
-            lastClear = pieceClear[i] ? start + i : lastClear;
+        // An output the clock has reached: weighed in the ring, where the tones are weighed.
+        auto weighInPlace = [&](int i) {
+            piece[i] = weigh(piece[i]);
+            given[i] = differences[i];
+            if (first + size_t(i) == 0)
+                m_ring.differences[CorrelationRing::Size] = differences[i];
         };
         auto store = [&](int i) {
-            if (gain == 1)
-                storeAs(i, piece[i]);
-            else
-                storeAs(i, weigh(piece[i]));
+            if (gain != 1)
+                weighInPlace(i);
+            lastClear = pieceClear[i] ? start + i : lastClear;
         };
         // After a stretch without clear FSK longer than a burst's dips the burst is over: the
         // next starts at the nominal rate.
         auto burstOver = [&](int i) {
             return offNominal && !pieceClear[i] && double(start + i - lastClear) > unclearSamples;
+        };
+        // The last clear output among [from, to), else the one before. Within a burst it is
+        // mostly the last; else a clear output's flag is 1, and the search runs over many flags
+        // at a time.
+        auto lastClearIn = [&](int from, int to, int64_t before) {
+            if (to <= from)
+                return before;
+            if (pieceClear[to - 1])
+                return start + to - 1;
+            const void* found = memrchr(pieceClear + from, 1, size_t(to - 1 - from));
+            return found ? start + (static_cast<const uint8_t*>(found) - pieceClear) : before;
+        };
+        // The first output in [from, to) at which burstOver() holds, else to, following the clear
+        // outputs before it: it is the first that lies further than unclearSamples beyond the
+        // last clear one, so the stretches between are looked at from their ends.
+        auto firstBurstOver = [&](int from, int to) {
+            const auto overAfter = int64_t(unclearSamples) + 1;
+            while (from < to) {
+                const int64_t over = lastClear + overAfter - start;
+                const auto last = int(std::clamp<int64_t>(over, from, to - 1));
+                const int64_t clearAt = lastClearIn(from, last + 1, -1);
+                if (clearAt < 0)
+                    return over <= last ? last : to;
+                lastClear = clearAt;
+                from = int(clearAt - start) + 1;
+            }
+            return to;
         };
 
         // An edge is judged only between characters, where none is expected: within a
@@ -182,32 +206,19 @@ void BitClock::step(const Correlation* correlations, const float* givenDifferenc
             }
         };
         for (int i = 0; i < size;) {
-            // Up to the next edge judged or the next position due, the outputs only go into the
-            // ring.
+            // Up to the next edge judged or the next position due the clock has nothing to do
+            // but weigh the outputs, where the tones are weighed.
             const int edge = judgesEdges && nextEdge < edgeCount ? edges[size_t(nextEdge)] : size;
             const int stop = int(std::clamp<int64_t>(m_due - start, i, std::min(edge, size)));
-            if (gain == 1 && !offNominal && i < stop) {
-                // The common case: the outputs copied as they are, in the ring's runs between
-                // its wraps, and only the last clear one among them remembered.
-                for (int from = i; from < stop;) {
-                    const size_t slot = size_t(start + from) % RingSize;
-                    const int run = int(std::min<int64_t>(stop - from, int64_t(RingSize - slot)));
-                    std::copy_n(piece + from, run, m_ring.begin() + ptrdiff_t(slot));
-                    std::copy_n(differences + from, run, m_differences.begin() + ptrdiff_t(slot));
-                    if (slot == 0)
-                        m_differences[RingSize] = differences[from];
-                    from += run;
-                }
-                for (int last = stop - 1; last >= i; --last) {
-                    if (pieceClear[last]) {
-                        lastClear = start + last;
-                        break;
-                    }
-                }
-                i = stop;
-            }
-            for (; i < stop && !burstOver(i); ++i)
-                store(i);
+            // Up to there no burst can end while the rate is nominal, so only the last clear
+            // output among them is remembered; else, up to the first output that ends it.
+            const int until = offNominal ? firstBurstOver(i, stop) : stop;
+            if (!offNominal)
+                lastClear = lastClearIn(i, stop, lastClear);
+            if (gain != 1)
+                for (int k = i; k < until; ++k)
+                    weighInPlace(k);
+            i = until;
             if (i == size)
                 break;
             // Sample i is an edge's, a due one or the burst's end.
@@ -299,8 +310,8 @@ int64_t BitClock::nextDue() const {
 inline Correlation BitClock::readBit(double correlatorPosition) const {
     const int64_t before = outputBefore(correlatorPosition);
     const float share = float(correlatorPosition - double(before));
-    const Correlation& a = m_ring[size_t(before) % RingSize];
-    const Correlation& b = m_ring[size_t(before + 1) % RingSize];
+    const Correlation& a = m_ring.correlations[CorrelationRing::slot(before)];
+    const Correlation& b = m_ring.correlations[CorrelationRing::slot(before + 1)];
     return {a.space + share * (b.space - a.space), a.mark + share * (b.mark - a.mark),
             a.difference + share * (b.difference - a.difference),
             a.energy + share * (b.energy - a.energy)};
@@ -309,9 +320,9 @@ inline Correlation BitClock::readBit(double correlatorPosition) const {
 inline float BitClock::differenceAt(double correlatorPosition) const {
     const int64_t before = outputBefore(correlatorPosition);
     const float share = float(correlatorPosition - double(before));
-    const size_t slot = size_t(before) % RingSize;
-    const float a = m_differences[slot];
-    const float b = m_differences[slot + 1];
+    const size_t slot = CorrelationRing::slot(before);
+    const float a = m_ring.differences[slot];
+    const float b = m_ring.differences[slot + 1];
     return a + share * (b - a);
 }
 
@@ -409,11 +420,11 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
                 edges[timing] + middles[bit] + centre - double(from);
     std::array<float, Positions> shares;
     std::array<int, Positions> outputs;
-    const auto fromSlot = int(size_t(from) % RingSize);
+    const auto fromSlot = int(CorrelationRing::slot(from));
     for (int i = 0; i < Positions; ++i) {
         const auto whole = int(offsets[i]);
         shares[i] = float(offsets[i] - whole);
-        outputs[i] = (fromSlot + whole) & int(RingSize - 1);
+        outputs[i] = (fromSlot + whole) & (CorrelationRing::Size - 1);
     }
     std::array<float, Positions> read;
     for (int i = 0; i < Positions; ++i) {
@@ -442,7 +453,8 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
 
 void BitClock::readCharacter() {
     m_inCharacter = false;
-    const double bestShift = clearestShift(m_differences.data(), m_edge, m_bitSamples, m_centre);
+    const double bestShift =
+        clearestShift(m_ring.differences.data(), m_edge, m_bitSamples, m_centre);
     const double edge = m_edge + (m_expected ? ExpectedShiftShare : 1.0) * bestShift * m_bitSamples;
     if (differenceAt(correlatorAt(edge, 0)) >= 0) {
         // No start bit at any timing: the edge was a glitch; the line goes on as it was.

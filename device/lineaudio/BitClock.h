@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/lineaudio/Correlation.h"
+#include "device/lineaudio/CorrelationRing.h"
 #include "device/lineaudio/FskFramer.h"
 #include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ToneBalance.h"
@@ -30,15 +30,16 @@ namespace lineaudio {
 // tone is weighed up by the two correlators' energies in the characters read so far (ToneBalance).
 class BitClock {
 public:
-    // window: the correlator's length in samples.
-    BitClock(const FskModem& modem, int window, FskFramer framer);
+    // window: the correlator's length in samples; ring: where the correlator leaves its outputs.
+    BitClock(const FskModem& modem, int window, CorrelationRing& ring, FskFramer framer);
+    BitClock(const BitClock&) = delete;
+    BitClock& operator=(const BitClock&) = delete;
 
-    // The correlator's outputs once its window reaches each of count positions from position
-    // on (the count of samples the receiver has mixed down, from its first on), their
-    // differences side by side, and whether the line carried clear FSK at each. Most outputs
-    // only go into the ring: the clock acts where a bit, a character or an edge is due.
-    void step(const Correlation* correlations, const float* differences, const uint8_t* clear,
-              int count, int64_t position);
+    // The correlator's outputs in the ring at count positions of the line's stream from
+    // position on, and whether the line carried clear FSK at each (1) or not (0). The clock acts
+    // only where a bit, a character or an edge is due; it reads the ring up to
+    // CorrelationRing::Reach outputs back.
+    void step(const uint8_t* clear, int count, int64_t position);
 
     // The sender's rate as measured elsewhere, in bits per sample.
     void setRate(float bitsPerSample);
@@ -72,10 +73,10 @@ private:
     // The data and stop bits of the character whose start bit begins at edge, read as one
     // sequence (the lowest bit first); and how clearly each bit stood apart (0 to 1), in the
     // sequence where heeded, else each bit on its own.
-    unsigned readBits(double edge, const std::array<Correlation, 10>& bits,
-                      std::array<float, 10>& margins, bool heeded) const;
+    unsigned readBits(double edge, const std::array<Correlation, CharacterBits>& bits,
+                      std::array<float, CharacterBits>& margins, bool heeded) const;
     // A character read as sequence tells the balance of the line's two tones.
-    void observeBalance(const std::array<Correlation, 10>& bits, unsigned sequence);
+    void observeBalance(const std::array<Correlation, CharacterBits>& bits, unsigned sequence);
     void hunt(int64_t position);
     void readCharacter();
     // The shift (in bits, off the edge) of the timing that reads a character's start bit as the
@@ -106,11 +107,9 @@ private:
     // The most turn a tone change a little off its place leaves.
     std::complex<float> m_jitterTurn;
     double m_centre; // from the correlator's newest sample back to its window's centre
-    // The correlator's outputs, the space tone weighed by the balance of the time.
-    static constexpr size_t RingSize = 256;
-    std::array<Correlation, RingSize> m_ring;
-    // Their differences alone, for the timing search, the first repeated after the last.
-    std::array<float, RingSize + 1> m_differences{};
+    // The correlator's outputs, the space tone weighed in place by the balance of the time once
+    // the clock has reached them.
+    CorrelationRing& m_ring;
     ToneBalance m_balance;
     float m_previousDifference = 0;
     int64_t m_lastClear = 0;

@@ -45,10 +45,7 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     , m_clearToneShare(ClearToneShare * float(window) / 2)
     , m_mixed(size_t(window + MaxBlock), Tones{})
     , m_squares(size_t(window + MaxBlock), 0.0f)
-    , m_correlations(MaxBlock)
     , m_power(MaxBlock, 0.0f)
-    , m_difference(MaxBlock, 0.0f)
-    , m_clarityInput(MaxBlock, 0.0f)
     , m_clear(MaxBlock, 0) {
     for (int n = 0; n < m_period + MaxBlock; ++n) {
         const std::complex<float> space = turnOf(modem.spaceHz, n);
@@ -57,44 +54,45 @@ FskCorrelator::FskCorrelator(const FskModem& modem, int window)
     }
 }
 
-void FskCorrelator::correlate(const float* samples, int count) {
-    measure(std::array{this}, samples, count);
-    judgeClarity(std::array{this}, count);
+void FskCorrelator::correlate(const float* samples, int count, int64_t position) {
+    measure(std::array{this}, samples, count, position);
+    weighAndJudge(std::array{this}, count, position);
     keepWindow(count);
 }
 
 void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
-                                  int count) {
+                                  int count, int64_t position) {
     if (first.m_time == second.m_time) {
-        measure(std::array{&first, &second}, samples, count);
+        measure(std::array{&first, &second}, samples, count, position);
     } else {
-        measure(std::array{&first}, samples, count);
-        measure(std::array{&second}, samples, count);
+        measure(std::array{&first}, samples, count, position);
+        measure(std::array{&second}, samples, count, position);
     }
-    judgeClarity(std::array{&first, &second}, count);
+    weighAndJudge(std::array{&first, &second}, count, position);
     first.keepWindow(count);
     second.keepWindow(count);
 }
 
 template <size_t N>
 void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
-                            int count) {
+                            int count, int64_t position) {
     // The correlators have taken as many samples, so that their refreshes fall alike.
     const int64_t time = correlators[0]->m_time;
     for (int done = 0; done < count;) {
-        // A refresh of the sums ends a stretch, so that the energies after it start from them.
+        // A refresh of the sums ends a stretch, so that the energies after it start from them;
+        // so does the ring's end.
         const int untilRefresh = RefreshInterval - int((time + done) % RefreshInterval);
-        const int stretch = std::min(count - done, untilRefresh);
-        mixAndSum(correlators, samples + done, done, stretch);
+        const int stretch =
+            std::min(CorrelationRing::runFrom(position + done, count - done), untilRefresh);
+        const size_t slot = CorrelationRing::slot(position + done);
+        mixAndSum(correlators, samples + done, done, stretch, slot);
         for (FskCorrelator* correlator : correlators) {
             correlator->m_time += stretch;
             if (stretch == untilRefresh)
-                correlator->refreshSums(done + stretch - 1);
+                correlator->refreshSums(done + stretch - 1, slot + size_t(stretch) - 1);
         }
         done += stretch;
     }
-    for (FskCorrelator* correlator : correlators)
-        correlator->weigh(count);
 }
 
 void FskCorrelator::keepWindow(int count) {
@@ -104,7 +102,7 @@ void FskCorrelator::keepWindow(int count) {
 
 template <size_t N>
 void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
-                              const float* samples, int from, int count) {
+                              const float* samples, int from, int count, size_t slot) {
     // Each sample is mixed down, and each sum gains it and loses the one a window before it; the
     // four tone sums step together in their vector, the power's beside them. Every sum is a
     // chain from sample to sample, so the correlators' chains run side by side.
@@ -125,7 +123,7 @@ void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
                     correlator.m_mixed.data() + from,
                     correlator.m_squares.data() + from,
                     correlator.m_window,
-                    correlator.m_correlations.data() + from,
+                    correlator.m_ring.correlations.data() + slot,
                     correlator.m_power.data() + from,
                     correlator.m_running,
                     correlator.m_runningPower};
@@ -150,7 +148,7 @@ void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
     }
 }
 
-void FskCorrelator::refreshSums(int last) {
+void FskCorrelator::refreshSums(int last, size_t slot) {
     // Summed afresh over the window ending at sample last of the block, in the order of the
     // samples' places in a ring one window long.
     const int64_t lastTime = m_time - 1;
@@ -163,69 +161,106 @@ void FskCorrelator::refreshSums(int last) {
     }
     m_running = total;
     m_runningPower = power;
-    std::memcpy(static_cast<void*>(&m_correlations[size_t(last)]), &total, sizeof total);
+    std::memcpy(static_cast<void*>(&m_ring.correlations[slot]), &total, sizeof total);
     m_power[size_t(last)] = power;
 }
 
-void FskCorrelator::weigh(int count) {
-    // Four samples at a time, their squared sums turned so that each lane holds one sample's:
-    // every energy is then one vector operation for the four. The block's arrays are whole
-    // vectors long, so that a last vector past the block's end stays inside them.
-    static_assert(MaxBlock % 4 == 0);
-    for (size_t i = 0; i < size_t(count); i += 4) {
-        Correlation* correlations = m_correlations.data() + i;
-        std::array<Tones, 4> q;
-        for (size_t k = 0; k < 4; ++k) {
-            Tones sums;
-            std::memcpy(&sums, &correlations[k], sizeof sums);
-            q[k] = sums * sums;
-        }
-        const Tones spaces01 =
-            __builtin_shufflevector(q[0], q[1], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
-        const Tones spaces23 =
-            __builtin_shufflevector(q[2], q[3], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
-        const Tones marks01 =
-            __builtin_shufflevector(q[0], q[1], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
-        const Tones marks23 =
-            __builtin_shufflevector(q[2], q[3], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
-        const Tones space = __builtin_shufflevector(spaces01, spaces23, 0, 2, 4, 6) +
-                            __builtin_shufflevector(spaces01, spaces23, 1, 3, 5, 7);
-        const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
-                           __builtin_shufflevector(marks01, marks23, 1, 3, 5, 7);
-        Tones power;
-        std::memcpy(&power, m_power.data() + i, sizeof power);
-        const Tones both = mark + space;
-        const Tones difference = mark - space;
-        // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
-        const Tones excess = both - m_clearToneShare * power;
-        std::memcpy(m_difference.data() + i, &difference, sizeof difference);
-        // Each sample's difference and energy lie side by side in its correlation.
-        const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
-        const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
-        std::array<float, 8> pairs;
-        std::memcpy(pairs.data(), &pairs01, sizeof pairs01);
-        std::memcpy(pairs.data() + 4, &pairs23, sizeof pairs23);
-        for (size_t k = 0; k < 4; ++k)
-            std::memcpy(&correlations[k].difference, pairs.data() + 2 * k, 2 * sizeof(float));
-        std::memcpy(m_clarityInput.data() + i, &excess, sizeof excess);
+FskCorrelator::Tones FskCorrelator::weighFour(Correlation* correlations, const float* powers,
+                                              float* differences) const {
+    // The four samples' squared sums turned so that each lane holds one sample's: every energy
+    // is then one vector operation for the four.
+    std::array<Tones, 4> q;
+    for (size_t k = 0; k < 4; ++k) {
+        Tones sums;
+        std::memcpy(&sums, &correlations[k], sizeof sums);
+        q[k] = sums * sums;
     }
+    const Tones spaces01 =
+        __builtin_shufflevector(q[0], q[1], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+    const Tones spaces23 =
+        __builtin_shufflevector(q[2], q[3], SpaceRe, SpaceIm, 4 + SpaceRe, 4 + SpaceIm);
+    const Tones marks01 =
+        __builtin_shufflevector(q[0], q[1], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+    const Tones marks23 =
+        __builtin_shufflevector(q[2], q[3], MarkRe, MarkIm, 4 + MarkRe, 4 + MarkIm);
+    const Tones space = __builtin_shufflevector(spaces01, spaces23, 0, 2, 4, 6) +
+                        __builtin_shufflevector(spaces01, spaces23, 1, 3, 5, 7);
+    const Tones mark = __builtin_shufflevector(marks01, marks23, 0, 2, 4, 6) +
+                       __builtin_shufflevector(marks01, marks23, 1, 3, 5, 7);
+    Tones power;
+    std::memcpy(&power, powers, sizeof power);
+    const Tones both = mark + space;
+    const Tones difference = mark - space;
+    std::memcpy(differences, &difference, sizeof difference);
+    // Each sample's difference and energy lie side by side in its correlation.
+    const Tones pairs01 = __builtin_shufflevector(difference, both, 0, 4, 1, 5);
+    const Tones pairs23 = __builtin_shufflevector(difference, both, 2, 6, 3, 7);
+    std::array<float, 8> pairs;
+    std::memcpy(pairs.data(), &pairs01, sizeof pairs01);
+    std::memcpy(pairs.data() + 4, &pairs23, sizeof pairs23);
+    for (size_t k = 0; k < 4; ++k)
+        std::memcpy(&correlations[k].difference, pairs.data() + 2 * k, 2 * sizeof(float));
+    // The two tones' energy beyond the share of the line's power that clear FSK puts in them.
+    return both - m_clearToneShare * power;
 }
 
 template <size_t N>
-void FskCorrelator::judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count) {
+void FskCorrelator::weighAndJudge(const std::array<FskCorrelator*, N>& correlators, int count,
+                                  int64_t position) {
+    // Four samples are weighed side by side while the clarities, each a chain from sample to
+    // sample, step over the four before them: the one fills the time the other waits.
     std::array<float, N> clarity;
     std::array<int, N> lastClear;
     for (size_t c = 0; c < N; ++c) {
         clarity[c] = correlators[c]->m_clarity;
         lastClear[c] = -1;
     }
-    for (int i = 0; i < count; ++i) {
-        for (size_t c = 0; c < N; ++c) {
-            FskCorrelator& correlator = *correlators[c];
-            clarity[c] += ClaritySmoothing * (correlator.m_clarityInput[size_t(i)] - clarity[c]);
-            correlator.m_clear[size_t(i)] = clarity[c] > 0;
-            lastClear[c] = clarity[c] > 0 ? i : lastClear[c];
+    auto judge = [&](const std::array<Tones, N>& excess, int from, int samples) {
+        for (int k = 0; k < samples; ++k) {
+            for (size_t c = 0; c < N; ++c) {
+                clarity[c] += ClaritySmoothing * (excess[c][k] - clarity[c]);
+                correlators[c]->m_clear[size_t(from + k)] = clarity[c] > 0;
+                lastClear[c] = clarity[c] > 0 ? from + k : lastClear[c];
+            }
         }
+    };
+    for (int done = 0; done < count;) {
+        const int run = CorrelationRing::runFrom(position + done, count - done);
+        const size_t slot = CorrelationRing::slot(position + done);
+        const int whole = run - run % 4;
+        std::array<Tones, N> excess;
+        for (int i = 0; i < whole; i += 4) {
+            for (size_t c = 0; c < N; ++c) {
+                FskCorrelator& correlator = *correlators[c];
+                excess[c] = correlator.weighFour(correlator.m_ring.correlations.data() + slot + i,
+                                                 correlator.m_power.data() + done + i,
+                                                 correlator.m_ring.differences.data() + slot + i);
+            }
+            judge(excess, done + i, 4);
+        }
+        // The last few of the ring's stretch on their own, so that nothing past it is written.
+        if (const int rest = run - whole; rest > 0) {
+            for (size_t c = 0; c < N; ++c) {
+                FskCorrelator& correlator = *correlators[c];
+                Correlation* correlations = correlator.m_ring.correlations.data() + slot + whole;
+                float* differences = correlator.m_ring.differences.data() + slot + whole;
+                std::array<Correlation, 4> lastCorrelations{};
+                std::array<float, 4> lastPowers{};
+                std::array<float, 4> lastDifferences;
+                std::copy_n(correlations, rest, lastCorrelations.begin());
+                std::copy_n(correlator.m_power.data() + done + whole, rest, lastPowers.begin());
+                excess[c] = correlator.weighFour(lastCorrelations.data(), lastPowers.data(),
+                                                 lastDifferences.data());
+                std::copy_n(lastCorrelations.begin(), rest, correlations);
+                std::copy_n(lastDifferences.begin(), rest, differences);
+            }
+            judge(excess, done + whole, rest);
+        }
+        if (slot == 0)
+            for (FskCorrelator* correlator : correlators)
+                correlator->m_ring.differences[CorrelationRing::Size] =
+                    correlator->m_ring.differences[0];
+        done += run;
     }
     for (size_t c = 0; c < N; ++c) {
         correlators[c]->m_clarity = clarity[c];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/lineaudio/Correlation.h"
+#include "device/lineaudio/CorrelationRing.h"
 #include "device/lineaudio/FskModem.h"
 
 #include <array>
@@ -20,22 +20,25 @@ class FskCorrelator {
 public:
     // The most samples one call takes.
     static constexpr int MaxBlock = 256;
+    static_assert(CorrelationRing::Size >= MaxBlock + CorrelationRing::Reach);
 
     // window: the sums' length in samples, about one bit.
     FskCorrelator(const FskModem& modem, int window);
 
-    // Correlates count samples (at most MaxBlock); the outputs below hold until the next call.
-    void correlate(const float* samples, int count);
+    // Correlates count samples (at most MaxBlock), which lie from position on in the line's
+    // stream, into the ring; the clearness below holds until the next call.
+    void correlate(const float* samples, int count, int64_t position);
     // The same for two correlators on the same samples, whose clarities, each a chain from
     // sample to sample, are then judged side by side.
     static void correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
-                              int count);
+                              int count, int64_t position);
 
-    // Per sample of the block: each tone's sum over the window ending there, their energies,
-    // and whether the line carried clear FSK.
-    const Correlation* correlations() const { return m_correlations.data(); }
-    // The mark tone's energy less the space tone's, on its own for a search over the block.
-    const float* differences() const { return m_difference.data(); }
+    // Per sample, by its place in the stream: each tone's sum over the window ending there,
+    // their energies, and the mark tone's energy less the space tone's on its own.
+    const CorrelationRing& ring() const { return m_ring; }
+    // The bit clock weighs the tones in it.
+    CorrelationRing& ring() { return m_ring; }
+    // Per sample of the block: whether the line carried clear FSK (1) or not (0).
     const uint8_t* clearness() const { return m_clear.data(); }
     bool clear(int i) const { return m_clear[size_t(i)]; }
     // The block's last sample that carried clear FSK, -1 where none did.
@@ -46,19 +49,24 @@ private:
     enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
     using Tones = float __attribute__((vector_size(16)));
 
-    // Everything but the clarity, for correlators that have taken as many samples.
+    // The sums, for correlators that have taken as many samples.
     template <size_t N>
     static void measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
-                        int count);
-    // A stretch of the block from sample from on, with no refresh of the sums inside it.
+                        int count, int64_t position);
+    // A stretch of the block from sample from on, with no refresh of the sums inside it and
+    // no wrap of the ring, whose outputs begin at the ring's slot.
     template <size_t N>
     static void mixAndSum(const std::array<FskCorrelator*, N>& correlators, const float* samples,
-                          int from, int count);
-    // The sums rebuilt from the window that ends at the block's sample last.
-    void refreshSums(int last);
-    void weigh(int count);
+                          int from, int count, size_t slot);
+    // The sums rebuilt from the window that ends at the block's sample last, at the ring's slot.
+    void refreshSums(int last, size_t slot);
+    // The energies of four outputs from their sums and the line's power over each, and the two
+    // tones' energy beyond the share of that power which clear FSK puts in them, a lane each.
+    Tones weighFour(Correlation* correlations, const float* powers, float* differences) const;
+    // The block's energies and, beside them, whether the line carried clear FSK.
     template <size_t N>
-    static void judgeClarity(const std::array<FskCorrelator*, N>& correlators, int count);
+    static void weighAndJudge(const std::array<FskCorrelator*, N>& correlators, int count,
+                              int64_t position);
     // The window's last samples move to the front for the next block.
     void keepWindow(int count);
 
@@ -77,10 +85,8 @@ private:
     // squared for the line's power.
     std::vector<Tones> m_mixed;
     std::vector<float> m_squares;
-    std::vector<Correlation> m_correlations;
+    CorrelationRing m_ring;
     std::vector<float> m_power;
-    std::vector<float> m_difference;
-    std::vector<float> m_clarityInput;
     std::vector<uint8_t> m_clear;
     int m_lastClear = -1;
 };

@@ -16,4 +16,7 @@ FskModem fskModemFor(ClipStandard standard);
 // over, and the next starts afresh.
 constexpr double BurstOverUnclearBits = 16;
 
+// A character on the line: a start bit, eight data bits and a stop bit.
+constexpr int CharacterBits = 10;
+
 } // namespace lineaudio

@@ -16,8 +16,6 @@ namespace lineaudio::sequencelanes {
 
 namespace {
 
-constexpr int CharacterBits = 10;
-
 // Lanes of Width floats: as many as a vector register holds, so that no comparison or choice
 // between lanes falls apart into single floats. Four on every x86-64, eight with AVX2.
 template <int Width>

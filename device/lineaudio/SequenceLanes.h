@@ -1,6 +1,7 @@
 #pragma once
 
-#include "device/lineaudio/BitClock.h"
+#include "device/lineaudio/Correlation.h"
+#include "device/lineaudio/FskModem.h"
 
 #include <array>
 #include <complex>
@@ -10,10 +11,10 @@ namespace lineaudio::sequencelanes {
 // A character's start, data and stop bits as the bit clock reads them in sequence.
 struct Character {
     // The correlator at the middle of each bit, turned back by the drift of the sender's tones.
-    std::array<Correlation, 10> bits;
+    std::array<Correlation, CharacterBits> bits;
     // The turn that a change from space to mark before each bit leaves (mark to space: its
     // conjugate).
-    std::array<std::complex<float>, 10> turns;
+    std::array<std::complex<float>, CharacterBits> turns;
     // The most turn a tone change a little off its place leaves.
     std::complex<float> jitterTurn;
 };
@@ -34,7 +35,7 @@ void readCombinations(const Character& character, unsigned sequence,
                       std::array<float, Lanes>& strengths);
 
 // The rest of the data and stop bits.
-constexpr int ClearBits = 9 - TriedBits;
+constexpr int ClearBits = CharacterBits - 1 - TriedBits;
 // strengths[k]: of sequence with the bit at positions[k] turned (positions 1 to 9, in the order
 // they come).
 void readEachTurned(const Character& character, unsigned sequence,

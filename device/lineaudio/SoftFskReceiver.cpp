@@ -1,5 +1,7 @@
 #include "device/lineaudio/SoftFskReceiver.h"
 
+#include "device/lineaudio/SignChanges.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,8 +14,9 @@ namespace {
 // without clear FSK that no burst holds (and that is longer than the 16 bits over which the
 // clock and the rate estimator keep a burst's rate).
 constexpr int RestAfterBits = 160;
-// Where it wakes, the clock first reads this much of the line before the block.
-constexpr int LookBackSamples = 256;
+// Where it wakes, the clock first reads this much of the line before the block: as much as the
+// correlator's ring keeps of it.
+constexpr int LookBackSamples = CorrelationRing::Reach;
 
 } // namespace
 
@@ -22,8 +25,8 @@ SoftFskReceiver::SoftFskReceiver(ClipStandard standard, MessageSink sink)
     , m_restAfter(int(std::lround(RestAfterBits * SampleRate / fskModemFor(standard).bitRate)))
     , m_correlator(fskModemFor(standard), m_window)
     , m_rateEstimator(SampleRate / fskModemFor(standard).bitRate)
-    , m_clock(fskModemFor(standard), m_window, FskFramer(standard, std::move(sink))) {
-    m_lookBack.reserve(LookBackSamples);
+    , m_clock(fskModemFor(standard), m_window, m_correlator.ring(),
+              FskFramer(standard, std::move(sink))) {
     m_crossings.resize(std::max(FskCorrelator::MaxBlock, LookBackSamples));
 }
 
@@ -31,8 +34,8 @@ void SoftFskReceiver::processBoth(SoftFskReceiver& first, SoftFskReceiver& secon
                                   const float* samples, int count, int64_t position) {
     for (int done = 0; done < count;) {
         const int block = std::min(FskCorrelator::MaxBlock, count - done);
-        FskCorrelator::correlateBoth(first.m_correlator, second.m_correlator, samples + done,
-                                     block);
+        FskCorrelator::correlateBoth(first.m_correlator, second.m_correlator, samples + done, block,
+                                     position + done);
         first.readBlock(block, position + done);
         second.readBlock(block, position + done);
         done += block;
@@ -45,68 +48,64 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
             keepLookBack(count, position);
             return;
         }
-        wake();
+        wake(position);
     }
-    const float* differences = m_correlator.differences();
     const uint8_t* clear = m_correlator.clearness();
-    findTransitions(
-        count, position, [&](int i) { return differences[i]; },
-        [&](int i) { return clear[i] != 0; }, m_correlator.lastClear() >= 0);
+    const bool anyClear = m_correlator.lastClear() >= 0;
+    findTransitions(count, position, clear, anyClear);
     // The estimator does not depend on the clock, so the whole block's transitions go to it
     // first; the clock takes a rate from the sample it came at.
-    const Correlation* correlations = m_correlator.correlations();
     int from = 0;
     for (const RateChange& change : m_rateChanges) {
-        m_clock.step(correlations + from, differences + from, clear + from, change.sample - from,
-                     position + from);
+        m_clock.step(clear + from, change.sample - from, position + from);
         m_clock.setRate(change.bitsPerSample);
         from = change.sample;
     }
-    m_clock.step(correlations + from, differences + from, clear + from, count - from,
-                 position + from);
-    if (m_correlator.lastClear() >= 0)
+    m_clock.step(clear + from, count - from, position + from);
+    if (anyClear)
         m_lastClear = position + m_correlator.lastClear();
     if (position + count - 1 - m_lastClear > m_restAfter) {
         m_clock.pause();
         m_rateEstimator.endBurst();
         m_awake = false;
-        m_lookBack.clear();
-        m_lookBackFrom = position + count;
+        m_lookBackFrom = m_lookBackUntil = position + count;
         m_differenceBeforeLookBack = m_previousDifference;
     }
 }
 
-template <typename Difference, typename Clear>
-void SoftFskReceiver::findTransitions(int count, int64_t position, Difference difference,
-                                      Clear clear, bool anyClear) {
+void SoftFskReceiver::findTransitions(int count, int64_t position, const uint8_t* clear,
+                                      bool anyClear) {
     m_rateChanges.clear();
     if (count == 0)
         return;
+    const CorrelationRing& ring = m_correlator.ring();
+    auto difference = [&](int i) { return ring.differences[CorrelationRing::slot(position + i)]; };
     // Without clear FSK, a transition can only end a burst being measured.
     if (!anyClear && !m_rateEstimator.measuring()) {
         m_previousDifference = difference(count - 1);
         return;
     }
-    // In noise the sign changes at random, so the samples where it does are gathered without a
-    // branch, and only they are looked at.
+    // Only the samples where the sign changes are looked at.
     int crossings = 0;
     float previous = m_previousDifference;
-    for (int i = 0; i < count; ++i) {
-        const float d = difference(i);
-        m_crossings[size_t(crossings)] = i;
-        crossings += int((d >= 0) != (previous >= 0));
-        previous = d;
+    for (int done = 0; done < count;) {
+        const int run = CorrelationRing::runFrom(position + done, count - done);
+        const float* differences = &ring.differences[CorrelationRing::slot(position + done)];
+        crossings += signChanges<SignChange::Any>(differences, run, previous, done,
+                                                  m_crossings.data() + crossings);
+        previous = differences[run - 1];
+        done += run;
     }
     for (int n = 0; n < crossings; ++n) {
         const int i = m_crossings[size_t(n)];
-        if (!clear(i) && !m_rateEstimator.measuring())
+        if (!clear[i] && !m_rateEstimator.measuring())
             continue;
         // The transition lies where the difference crosses zero, between this sample and the one
         // before.
         const float before = i > 0 ? difference(i - 1) : m_previousDifference;
         const double crossing = before / (before - difference(i));
         const double time = double(position + i - 1) + crossing;
-        if (!clear(i))
+        if (!clear[i])
             m_rateEstimator.unclearTransition(time);
         else if (const auto rate = m_rateEstimator.transition(time, true))
             m_rateChanges.push_back({i, *rate});
@@ -115,34 +114,32 @@ void SoftFskReceiver::findTransitions(int count, int64_t position, Difference di
 }
 
 void SoftFskReceiver::keepLookBack(int count, int64_t position) {
-    const int kept = std::min(count, LookBackSamples);
-    const int surplus = int(m_lookBack.size()) + kept - LookBackSamples;
-    if (surplus > 0) {
-        m_differenceBeforeLookBack = m_lookBack[size_t(surplus - 1)].difference;
-        m_lookBack.erase(m_lookBack.begin(), m_lookBack.begin() + surplus);
+    // Where the line skipped samples, what came before is not the line before this block.
+    if (position != m_lookBackUntil) {
+        m_lookBackFrom = position;
+        m_differenceBeforeLookBack = 0;
     }
-    const Correlation* correlations = m_correlator.correlations();
-    if (kept < count)
-        m_differenceBeforeLookBack = correlations[count - kept - 1].difference;
-    m_lookBack.insert(m_lookBack.end(), correlations + count - kept, correlations + count);
-    m_lookBackFrom = position + count - int64_t(m_lookBack.size());
+    m_lookBackUntil = position + count;
+    if (m_lookBackUntil - m_lookBackFrom > LookBackSamples) {
+        m_lookBackFrom = m_lookBackUntil - LookBackSamples;
+        m_differenceBeforeLookBack =
+            m_correlator.ring().differences[CorrelationRing::slot(m_lookBackFrom - 1)];
+    }
 }
 
-void SoftFskReceiver::wake() {
+void SoftFskReceiver::wake(int64_t position) {
     m_awake = true;
+    if (position != m_lookBackUntil) {
+        m_lookBackFrom = m_lookBackUntil = position;
+        m_differenceBeforeLookBack = 0;
+    }
     m_clock.resume(m_lookBackFrom);
     m_previousDifference = m_differenceBeforeLookBack;
     // Read as a line without clear FSK, where the estimator finds no rate.
-    const int count = int(m_lookBack.size());
-    findTransitions(
-        count, m_lookBackFrom, [&](int i) { return m_lookBack[size_t(i)].difference; },
-        [](int) { return false; }, false);
-    std::array<float, LookBackSamples> differences;
-    for (int i = 0; i < count; ++i)
-        differences[size_t(i)] = m_lookBack[size_t(i)].difference;
+    const int count = int(m_lookBackUntil - m_lookBackFrom);
     static constexpr std::array<uint8_t, LookBackSamples> unclear{};
-    m_clock.step(m_lookBack.data(), differences.data(), unclear.data(), count, m_lookBackFrom);
-    m_lookBack.clear();
+    findTransitions(count, m_lookBackFrom, unclear.data(), false);
+    m_clock.step(unclear.data(), count, m_lookBackFrom);
 }
 
 } // namespace lineaudio

@@ -29,15 +29,15 @@ public:
 private:
     void readBlock(int count, int64_t position);
     // The bit transitions among count samples from position on (where the mark tone's lead over
-    // the space tone, difference(i), changes sign) go to the rate estimator; a rate it measures
-    // is kept in m_rateChanges with the sample from which it holds. anyClear: whether any of the
-    // samples carried clear FSK.
-    template <typename Difference, typename Clear>
-    void findTransitions(int count, int64_t position, Difference difference, Clear clear,
-                         bool anyClear);
-    // While the clock rests: the block's last samples, which it reads first once it wakes.
+    // the space tone, the ring's difference, changes sign) go to the rate estimator; a rate it
+    // measures is kept in m_rateChanges with the sample from which it holds. clear: whether each
+    // sample carried clear FSK; anyClear: whether any did.
+    void findTransitions(int count, int64_t position, const uint8_t* clear, bool anyClear);
+    // While the clock rests: the block's last samples, which it reads first once it wakes, are
+    // kept in the correlator's ring.
     void keepLookBack(int count, int64_t position);
-    void wake();
+    // At the block from position on.
+    void wake(int64_t position);
 
     int m_window;    // correlator length in samples, about one bit
     int m_restAfter; // samples without clear FSK after which the clock rests
@@ -53,8 +53,10 @@ private:
     BitClock m_clock;
     bool m_awake = false;
     int64_t m_lastClear = 0;
-    std::vector<Correlation> m_lookBack;
+    // The look-back: the correlator's outputs in its ring from m_lookBackFrom up to
+    // m_lookBackUntil.
     int64_t m_lookBackFrom = 0;
+    int64_t m_lookBackUntil = 0;
     float m_differenceBeforeLookBack = 0;
 };
 

@@ -85,8 +85,15 @@ void SecondOpinion::judge(const Stretch& stretch, int64_t heardUntil) {
     const bool readByUs = std::any_of(m_intact.begin(), m_intact.end(), [&](const Stretch& s) {
         return overlaps(s.start, s.end, stretch.start, stretch.end);
     });
-    if (!readByUs)
-        replay(std::max(stretch.start - LeadSamples, m_line.oldest()), heardUntil);
+    if (readByUs)
+        return;
+    // The marks before a message that none of ours read intact follow the last message they did
+    // read intact before it: spandsp hears the line from there on, not that message once more.
+    int64_t from = std::max(stretch.start - LeadSamples, m_line.oldest());
+    for (const Stretch& s : m_intact)
+        if (s.end <= stretch.start)
+            from = std::max(from, s.end);
+    replay(from, heardUntil);
 }
 
 void SecondOpinion::replay(int64_t from, int64_t to) {

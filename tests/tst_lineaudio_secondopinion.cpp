@@ -47,24 +47,26 @@ Line lineWithBurst(ClipStandard standard, const std::vector<int16_t>& behind = {
     return line;
 }
 
-// A second message right behind the first, after `marks` mark bits of its own: ours read the
-// first intact and the second broken.
+// A second message behind the first, after `silence` samples without a carrier and `marks`
+// mark bits of its own: ours read the first intact and the second broken.
 struct TwoMessages {
     Line line; // the first message, as lineWithBurst gives it
     QByteArray second;
     ReceivedMessage oursSecond;
 };
 
-TwoMessages lineWithTwoMessages(ClipStandard standard, int marks) {
+TwoMessages lineWithTwoMessages(ClipStandard standard, int marks, int silence = 0) {
     const QByteArray second = etsiMessage("02129876543", "AYSE KAYA");
     transmit::FskOptions options;
     options.seizureBits = 0;
     options.markBits = marks;
-    TwoMessages two{
-        lineWithBurst(standard, transmit::fskBurst(standard, second, options)), second, {}};
+    std::vector<int16_t> behind(static_cast<size_t>(silence));
+    const std::vector<int16_t> burst = transmit::fskBurst(standard, second, options);
+    behind.insert(behind.end(), burst.begin(), burst.end());
+    TwoMessages two{lineWithBurst(standard, behind), second, {}};
     two.line.ours.intact = true;
     const auto at = int64_t(BurstAt * SampleRate) +
-                    int64_t(transmit::fskBurst(standard, two.line.message).size());
+                    int64_t(transmit::fskBurst(standard, two.line.message).size()) + silence;
     two.oursSecond.standard = standard;
     two.oursSecond.bytes = second;
     two.oursSecond.startSample = at + std::llround((marks + 1) * double(SampleRate) / 1200);
@@ -161,6 +163,34 @@ private slots:
             QCOMPARE(reading.bytes, two.second);
             QVERIFY(std::abs(reading.startSample - two.oursSecond.startSample) < SampleRate / 100);
         }
+    }
+
+    // A receiver that read a message intact may read on past the end of its carrier into what
+    // follows, here into a second message after a break: that reading asks for nothing, but a
+    // broken reading of the second message that overlaps it still does.
+    void asksNothingForReadingOnPastTheCarrier_data() {
+        QTest::addColumn<bool>("secondReadBroken");
+        QTest::newRow("reading on alone") << false;
+        QTest::newRow("and the second message read broken") << true;
+    }
+    void asksNothingForReadingOnPastTheCarrier() {
+        QFETCH(bool, secondReadBroken);
+        TwoMessages two = lineWithTwoMessages(ClipStandard::EtsiFsk, 80, SampleRate / 10);
+        std::vector<ReceivedMessage> readings;
+        SecondOpinion secondOpinion(two.line.history,
+                                    [&](const ReceivedMessage& m) { readings.push_back(m); });
+        secondOpinion.note(two.line.ours);
+        ReceivedMessage readOn;
+        readOn.standard = ClipStandard::BellFsk;
+        readOn.startSample = two.line.ours.endSample + 12 * SampleRate / 1200;
+        readOn.endSample = two.oursSecond.endSample - 10 * SampleRate / 1200;
+        secondOpinion.note(readOn);
+        if (secondReadBroken)
+            secondOpinion.note(two.oursSecond);
+        secondOpinion.advanceTo(int64_t(LineSeconds * SampleRate));
+        QCOMPARE(!readings.empty(), secondReadBroken);
+        for (const ReceivedMessage& reading : readings)
+            QCOMPARE(reading.bytes, two.second);
     }
 
     // A stretch still waiting when the stream ends is judged then.

@@ -54,73 +54,121 @@ std::vector<uint8_t> bitsOf(const ReceivedMessage& message) {
     return bits;
 }
 
-// The line between two positions mixed down at one tone, summed from the first position up to
+// One tone's complex value as two doubles side by side, real and imaginary, each summed as its
+// part of a std::complex would be.
+using Two = double __attribute__((vector_size(16)));
+
+// The line mixed down at the mark and at the space tone (or the mixers themselves).
+struct Tones {
+    Two mark;
+    Two space;
+    const Two& operator[](int tone) const { return tone == 0 ? mark : space; }
+};
+
+// The mark's and the space's mixers, side by side, over the samples after which both repeat,
+// which keeps their phase exact however far the stream has run; and the mixers at twice the
+// tones, for each tone's mirror image.
+class Mixers {
+public:
+    Mixers(int markHz, int spaceHz) {
+        const int markPeriod = SampleRate / std::gcd(SampleRate, markHz);
+        const int spacePeriod = SampleRate / std::gcd(SampleRate, spaceHz);
+        const std::vector<std::complex<double>> mark = mixer(markHz, markPeriod);
+        const std::vector<std::complex<double>> space = mixer(spaceHz, spacePeriod);
+        for (int n = 0; n < std::lcm(markPeriod, spacePeriod); ++n) {
+            const std::complex<double> m = mark[size_t(n % markPeriod)];
+            const std::complex<double> s = space[size_t(n % spacePeriod)];
+            const std::complex<double> mirrorM = m * m;
+            const std::complex<double> mirrorS = s * s;
+            m_tones.push_back({Two{m.real(), m.imag()}, Two{s.real(), s.imag()}});
+            m_mirrors.push_back(
+                {Two{mirrorM.real(), mirrorM.imag()}, Two{mirrorS.real(), mirrorS.imag()}});
+        }
+    }
+    size_t phaseAt(int64_t position) const { return size_t(position % int64_t(m_tones.size())); }
+    size_t next(size_t phase) const { return phase + 1 == m_tones.size() ? 0 : phase + 1; }
+    const Tones& tones(size_t phase) const { return m_tones[phase]; }
+    const Tones& mirrors(size_t phase) const { return m_mirrors[phase]; }
+
+private:
+    static std::vector<std::complex<double>> mixer(int frequencyHz, int period) {
+        std::vector<std::complex<double>> mixer;
+        for (int n = 0; n < period; ++n)
+            mixer.push_back(std::polar(1.0, -2 * std::numbers::pi * frequencyHz * n / SampleRate));
+        return mixer;
+    }
+
+    std::vector<Tones> m_tones;
+    std::vector<Tones> m_mirrors;
+};
+
+// The line between two positions mixed down at both tones, summed from the first position up to
 // any other.
 class MixedLine {
 public:
     // line: the samples from position from on.
-    MixedLine(const std::vector<float>& line, int64_t from, int frequencyHz)
-        : m_from(from) {
-        // The mixer repeats after this many samples, which keeps its phase exact however far
-        // the stream has run.
-        const int period = SampleRate / std::gcd(SampleRate, frequencyHz);
-        std::vector<std::complex<double>> mixer;
-        std::vector<std::complex<double>> mirrorMixer;
-        for (int n = 0; n < period; ++n) {
-            mixer.push_back(std::polar(1.0, -2 * std::numbers::pi * frequencyHz * n / SampleRate));
-            mirrorMixer.push_back(mixer.back() * mixer.back());
-        }
+    MixedLine(const std::vector<float>& line, int64_t from, const Mixers& mixers)
+        : m_from(from)
+        // Every entry is written before any is read: the memory is not zeroed first, which
+        // cost a third of the pass.
+        , m_sums(new Tones[line.size() + 1]) {
         // Running sums from the first sample: entry n holds the samples before n.
-        m_line.open(line.size() + 1);
-        m_mirror.open(line.size() + 1);
-        std::complex<double> lineSum;
-        std::complex<double> mirrorSum;
-        m_line.set(0, lineSum);
-        m_mirror.set(0, mirrorSum);
-        auto phase = size_t(from % period);
+        Two mark{};
+        Two space{};
+        m_sums[0] = {mark, space};
+        size_t phase = mixers.phaseAt(from);
         for (size_t n = 0; n < line.size(); ++n) {
-            lineSum += double(line[n]) * mixer[phase];
-            mirrorSum += mirrorMixer[phase];
-            m_line.set(n + 1, lineSum);
-            m_mirror.set(n + 1, mirrorSum);
-            phase = phase + 1 == size_t(period) ? 0 : phase + 1;
+            const double sample = line[n];
+            mark += sample * mixers.tones(phase).mark;
+            space += sample * mixers.tones(phase).space;
+            m_sums[n + 1] = {mark, space};
+            phase = mixers.next(phase);
         }
     }
-    // The line mixed down and summed over the samples from `from` up to `to`.
-    std::complex<double> sum(int64_t from, int64_t to) const { return between(m_line, from, to); }
-    // The tone's phasor over those samples. A real tone mixes down into the tone itself and its
-    // mirror image; over a bit's few samples the image does not sum away, so it is taken out.
-    std::complex<double> phasor(int64_t from, int64_t to) const {
-        const std::complex<double> z = sum(from, to);
-        const std::complex<double> mirror = between(m_mirror, from, to);
-        const double n = double(to - from);
-        return (z * n - std::conj(z) * mirror) / (n * n - std::norm(mirror));
+    // Both tones' sums over the samples from the first position up to position.
+    const Tones& sumsTo(int64_t position) const { return m_sums[size_t(position - m_from)]; }
+
+private:
+    int64_t m_from;
+    std::unique_ptr<Tones[]> m_sums;
+};
+
+// The mixers at twice the tones summed from the line's first position up to another, asked for
+// at positions that only grow, so that nothing is stored.
+class MirrorSums {
+public:
+    MirrorSums(const Mixers& mixers, int64_t from)
+        : m_mixers(mixers)
+        , m_phase(mixers.phaseAt(from))
+        , m_at(from) {}
+    Tones sumsTo(int64_t position) {
+        for (; m_at < position; ++m_at) {
+            m_mark += m_mixers.mirrors(m_phase).mark;
+            m_space += m_mixers.mirrors(m_phase).space;
+            m_phase = m_mixers.next(m_phase);
+        }
+        return {m_mark, m_space};
     }
 
 private:
-    // Complex sums kept as their parts, so that the memory for them is not zeroed first: every
-    // entry is written once before any is read, and zeroing cost a third of the pass.
-    class Sums {
-    public:
-        void open(size_t count) { m_parts.reset(new double[2 * count]); }
-        void set(size_t n, std::complex<double> sum) {
-            m_parts[2 * n] = sum.real();
-            m_parts[2 * n + 1] = sum.imag();
-        }
-        std::complex<double> at(size_t n) const { return {m_parts[2 * n], m_parts[2 * n + 1]}; }
-
-    private:
-        std::unique_ptr<double[]> m_parts;
-    };
-
-    std::complex<double> between(const Sums& sums, int64_t from, int64_t to) const {
-        return sums.at(size_t(to - m_from)) - sums.at(size_t(from - m_from));
-    }
-
-    int64_t m_from;
-    Sums m_line;
-    Sums m_mirror; // the mixer at twice the tone, for the image
+    const Mixers& m_mixers;
+    size_t m_phase;
+    int64_t m_at;
+    Two m_mark{};
+    Two m_space{};
 };
+
+// A tone's phasor over the samples from `from` up to `to`, from both sums at either end. A real
+// tone mixes down into the tone itself and its mirror image; over a bit's few samples the image
+// does not sum away, so it is taken out.
+std::complex<double> phasor(const Tones& lineFrom, const Tones& lineTo, const Tones& mirrorFrom,
+                            const Tones& mirrorTo, int tone, double n) {
+    const Two lineSum = lineTo[tone] - lineFrom[tone];
+    const Two mirrorSum = mirrorTo[tone] - mirrorFrom[tone];
+    const std::complex<double> z(lineSum[0], lineSum[1]);
+    const std::complex<double> mirror(mirrorSum[0], mirrorSum[1]);
+    return (z * n - std::conj(z) * mirror) / (n * n - std::norm(mirror));
+}
 
 // Bits laid onto the line: bit k runs from begin + k * length on.
 struct Placement {
@@ -133,24 +181,28 @@ struct Placement {
 // sums run side by side instead of each waiting on its last addition.
 // signs: per bit, 1 for a mark, -1 for a space.
 // begins: where each shift places the first bit; length: the bits' length, which they share.
-std::array<double, Shifts> fits(const MixedLine& mark, const MixedLine& space,
-                                const std::vector<double>& signs,
+std::array<double, Shifts> fits(const MixedLine& line, const std::vector<double>& signs,
                                 const std::array<double, Shifts>& begins, double length) {
     std::array<double, Shifts> sums{};
-    std::array<int64_t, Shifts> from;
+    // Both tones' sums up to where each shift's last bit ended.
+    std::array<Tones, Shifts> ended;
     for (size_t s = 0; s < Shifts; ++s)
-        from[s] = floorOf(begins[s] + 0.5);
+        ended[s] = line.sumsTo(floorOf(begins[s] + 0.5));
     for (size_t k = 0; k < signs.size(); ++k) {
         // Bit k ends this far past each shift's first bit, alike for all of them.
         const double end = double(k + 1) * length;
         for (size_t s = 0; s < Shifts; ++s) {
-            const int64_t to = floorOf(begins[s] + end + 0.5);
+            const Tones& sumsTo = line.sumsTo(floorOf(begins[s] + end + 0.5));
+            const Two mark = sumsTo.mark - ended[s].mark;
+            const Two space = sumsTo.space - ended[s].space;
+            const Two markSquares = mark * mark;
+            const Two spaceSquares = space * space;
             const double difference =
-                std::norm(mark.sum(from[s], to)) - std::norm(space.sum(from[s], to));
+                (markSquares[0] + markSquares[1]) - (spaceSquares[0] + spaceSquares[1]);
             // Times one or minus one, exact either way: the bits are random, a branch on them
             // is mispredicted half the time.
             sums[s] += difference * signs[k];
-            from[s] = to;
+            ended[s] = sumsTo;
         }
     }
     return sums;
@@ -178,10 +230,10 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     // and both fit the bits alike.
     const int markHz = (etsi.markHz + bell.markHz) / 2;
     const int spaceHz = (etsi.spaceHz + bell.spaceHz) / 2;
+    static const Mixers mixers(markHz, spaceHz);
     std::vector<float> heard(size_t(to - from));
     line.read(from, int(to - from), heard.data());
-    const MixedLine mark(heard, from, markHz);
-    const MixedLine space(heard, from, spaceHz);
+    const MixedLine mixed(heard, from, mixers);
 
     // The receiver placed the bits to within a few samples: move them to where they fit best.
     std::vector<double> signs;
@@ -190,7 +242,7 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     std::array<double, Shifts> begins;
     for (size_t s = 0; s < Shifts; ++s)
         begins[s] = begin + (int(s) - MaxShift);
-    const std::array<double, Shifts> fitOf = fits(mark, space, signs, begins, length);
+    const std::array<double, Shifts> fitOf = fits(mixed, signs, begins, length);
     Placement placement{begin, length};
     double bestFit = -std::numeric_limits<double>::infinity();
     for (size_t s = 0; s < Shifts; ++s) {
@@ -205,11 +257,16 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     int markPairs = 0;
     int spacePairs = 0;
     std::complex<double> previous;
+    // Each bit's samples lie after the last one's.
+    MirrorSums mirrors(mixers, from);
     for (int k = 0; k < count; ++k) {
         const double starts = placement.begin + k * placement.length;
         const auto a = int64_t(std::ceil(starts + EdgeSamples));
         const auto b = int64_t(std::floor(starts + placement.length - EdgeSamples));
-        const std::complex<double> tone = bits[k] ? mark.phasor(a, b) : space.phasor(a, b);
+        const Tones mirrorFrom = mirrors.sumsTo(a);
+        const Tones mirrorTo = mirrors.sumsTo(b);
+        const std::complex<double> tone = phasor(mixed.sumsTo(a), mixed.sumsTo(b), mirrorFrom,
+                                                 mirrorTo, bits[k] ? 0 : 1, double(b - a));
         if (k > 0 && bits[k] == bits[k - 1]) {
             (bits[k] ? markTurn : spaceTurn) += tone * std::conj(previous);
             ++(bits[k] ? markPairs : spacePairs);

@@ -4,6 +4,7 @@
 #include "device/lineaudio/SpandspFskReceiver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -29,9 +30,35 @@ constexpr int64_t LeadSamples = SampleRate / 2;
 constexpr int64_t LongestReading = 2 * 258 * 10 * SampleRate / 1200;
 constexpr int64_t IntactKept = LongestReading + ReadingsWait;
 constexpr int ReplayBlock = 256;
+// A broken reading that begins this soon after a message one of ours read intact, where the
+// line's power from its start bit on lies far below the message's, is the receiver reading on past
+// the end of the carrier into the noise: a message, even right behind another, has its carrier.
+constexpr int64_t ReadOnBits = 16;
+// The power is measured over a character's start bit and the seven bits after it, and lies
+// below a quarter of the message's: 6 dB, more than a line tilts one tone against the other.
+constexpr int64_t CarrierBits = 8;
+constexpr double CarrierEndedPower = 1.0 / 4;
+
+// Both standards send 1200 bit/s.
+constexpr int64_t samplesOfBits(int64_t bits) {
+    return bits * SampleRate / 1200;
+}
 
 bool overlaps(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) {
     return aStart <= bEnd && bStart <= aEnd;
+}
+
+// The line's mean power from `from` up to `to`, all of it held.
+double meanPower(const LineHistory& line, int64_t from, int64_t to) {
+    std::array<float, ReplayBlock> heard;
+    double sum = 0;
+    for (int64_t at = from; at < to; at += ReplayBlock) {
+        const int count = int(std::min<int64_t>(ReplayBlock, to - at));
+        line.read(at, count, heard.data());
+        for (int i = 0; i < count; ++i)
+            sum += double(heard[size_t(i)]) * heard[size_t(i)];
+    }
+    return sum / double(to - from);
 }
 
 } // namespace
@@ -45,14 +72,28 @@ void SecondOpinion::note(const ReceivedMessage& ours) {
         m_intact.push_back({ours.startSample, ours.endSample});
         return;
     }
+    const bool readOn = readsOn(ours);
     if (!m_waiting.empty() &&
         overlaps(m_waiting.back().start, m_waiting.back().end, ours.startSample, ours.endSample)) {
         Stretch& last = m_waiting.back();
         last.start = std::min(last.start, ours.startSample);
         last.end = std::max(last.end, ours.endSample);
+        last.readOn = last.readOn && readOn;
         return;
     }
-    m_waiting.push_back({ours.startSample, ours.endSample});
+    m_waiting.push_back({ours.startSample, ours.endSample, readOn});
+}
+
+bool SecondOpinion::readsOn(const ReceivedMessage& broken) const {
+    const int64_t carrierFrom = broken.startSample - samplesOfBits(1);
+    const int64_t carrierTo = carrierFrom + samplesOfBits(CarrierBits);
+    return std::any_of(m_intact.begin(), m_intact.end(), [&](const Stretch& s) {
+        return s.end <= broken.startSample &&
+               broken.startSample - s.end < samplesOfBits(ReadOnBits) && s.start < s.end &&
+               m_line.holds(s.start, s.end) && m_line.holds(carrierFrom, carrierTo) &&
+               meanPower(m_line, carrierFrom, carrierTo) <
+                   CarrierEndedPower * meanPower(m_line, s.start, s.end);
+    });
 }
 
 void SecondOpinion::advanceTo(int64_t position) {
@@ -85,8 +126,15 @@ void SecondOpinion::judge(const Stretch& stretch, int64_t heardUntil) {
     const bool readByUs = std::any_of(m_intact.begin(), m_intact.end(), [&](const Stretch& s) {
         return overlaps(s.start, s.end, stretch.start, stretch.end);
     });
-    if (!readByUs)
-        replay(std::max(stretch.start - LeadSamples, m_line.oldest()), heardUntil);
+    if (readByUs || stretch.readOn)
+        return;
+    // The marks before a message that none of ours read intact follow the last message they did
+    // read intact before it: spandsp hears the line from there on, not that message once more.
+    int64_t from = std::max(stretch.start - LeadSamples, m_line.oldest());
+    for (const Stretch& s : m_intact)
+        if (s.end <= stretch.start)
+            from = std::max(from, s.end);
+    replay(from, heardUntil);
 }
 
 void SecondOpinion::replay(int64_t from, int64_t to) {

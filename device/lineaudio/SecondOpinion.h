@@ -11,8 +11,10 @@ namespace lineaudio {
 // spandsp's V.23 and Bell 202 receivers as a second opinion, asked only where it can count:
 // where one of our FSK receivers read a message that is not intact and none of ours read one
 // intact there. They then hear that stretch of the line again from its history, from a little
-// before the message (for the marks they lock on) to what has been heard since, on receivers
-// started afresh, and their readings go to the same sink as ours.
+// before the message (for the marks they lock on; from the end of a message that ours read
+// intact, where one ends in between) to what has been heard since, on receivers started afresh,
+// and their readings go to the same sink as ours. A broken reading that only reads on into the
+// noise after a message that ours read intact asks for nothing.
 class SecondOpinion {
 public:
     SecondOpinion(const LineHistory& line, MessageSink sink);
@@ -29,7 +31,12 @@ private:
     struct Stretch {
         int64_t start = 0;
         int64_t end = 0;
+        // Every broken reading in it reads on past a message that ours read intact.
+        bool readOn = false;
     };
+    // Whether a broken reading is its receiver reading on into the noise after the carrier of
+    // a message that ours read intact.
+    bool readsOn(const ReceivedMessage& broken) const;
     void judge(const Stretch& stretch, int64_t heardUntil);
     void replay(int64_t from, int64_t to);
 

@@ -11,6 +11,7 @@
 #include "platform/FirstFrame.h"
 #include "platform/GroupBoxAccessible.h"
 #include "platform/IconName.h"
+#include "platform/IconRead.h"
 #include "platform/OuterGeometry.h"
 #include "platform/TApplicationEvents.h"
 #include "platform/TCoolTrayIcon.h"
@@ -112,8 +113,11 @@ TForm1::TForm1(QWidget* parent)
     // The taskbar shows the application's title, the title bar the window's caption.
     iconname::set(*this, texts::ApplicationTitle);
     setFont(designscale::windowFont());
-    setWindowIcon(QIcon(QStringLiteral(":/resources/window-icon.ico")));
+    // The icon's images are read on a thread while the controls are built; the tray icon takes
+    // the window's icon.
+    IconRead icon(QStringLiteral(":/resources/window-icon.ico"));
     createControls();
+    setWindowIcon(icon.icon());
     createComponents();
     bindHandlers();
     nameComponents();

@@ -11,6 +11,7 @@
 #include "platform/FirstFrame.h"
 #include "platform/GroupBoxAccessible.h"
 #include "platform/IconName.h"
+#include "platform/IconRead.h"
 #include "platform/OuterGeometry.h"
 #include "platform/TApplicationEvents.h"
 #include "platform/TCoolTrayIcon.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -35,6 +37,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -49,13 +52,16 @@ void place(QWidget* control, int left, int top, int width, int height) {
     control->setGeometry(designscale::scaled(QRect(left, top, width, height)));
 }
 
+// A label given its own font before its caption, so that an autosized one measures its text once,
+// in the face it shows it in.
 TLabel* makeLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height,
-                  bool autoSize = true) {
-    auto* label = new TLabel(caption, parent, autoSize);
+                  bool autoSize = true, const std::optional<QFont>& font = std::nullopt) {
+    auto* label = new TLabel(QString(), parent, autoSize);
+    if (font)
+        label->setFont(*font);
     place(label, left, top, width, height);
-    if (autoSize)
-        label->setCaption(caption);
-    else
+    label->setCaption(caption);
+    if (!autoSize)
         // Of a fixed size, a label's new text asks no layout of the box around it (the level
         // values change five times a second).
         label->setFixedSize(label->size());
@@ -107,8 +113,11 @@ TForm1::TForm1(QWidget* parent)
     // The taskbar shows the application's title, the title bar the window's caption.
     iconname::set(*this, texts::ApplicationTitle);
     setFont(designscale::windowFont());
-    setWindowIcon(QIcon(QStringLiteral(":/resources/window-icon.ico")));
+    // The icon's images are read on a thread while the controls are built; the tray icon takes
+    // the window's icon.
+    IconRead icon(QStringLiteral(":/resources/window-icon.ico"));
     createControls();
+    setWindowIcon(icon.icon());
     createComponents();
     bindHandlers();
     nameComponents();
@@ -147,14 +156,11 @@ void TForm1::createControls() {
     Label2 = makeLabel(tek, QStringLiteral("-"), 182, 64, 25, 13, false);
     Label3 = makeLabel(tek, QStringLiteral("-"), 182, 88, 25, 13, false);
     Label4 = makeLabel(tek, QStringLiteral("-"), 182, 112, 25, 13, false);
-    Label6 = makeLabel(tek, texts::Telefon1, 18, 38, 56, 16);
-    Label7 = makeLabel(tek, texts::Telefon2, 18, 62, 56, 16);
-    Label8 = makeLabel(tek, texts::Telefon3, 18, 86, 56, 16);
-    Label15 = makeLabel(tek, texts::Telefon4, 18, 110, 56, 16);
-    for (TLabel* label : {Label6, Label7, Label8, Label15}) {
-        label->setFont(designFont(QStringLiteral("Default"), -13));
-        label->setCaption(label->caption());
-    }
+    const QFont lineFont = designFont(QStringLiteral("Default"), -13);
+    Label6 = makeLabel(tek, texts::Telefon1, 18, 38, 56, 16, true, lineFont);
+    Label7 = makeLabel(tek, texts::Telefon2, 18, 62, 56, 16, true, lineFont);
+    Label8 = makeLabel(tek, texts::Telefon3, 18, 86, 56, 16, true, lineFont);
+    Label15 = makeLabel(tek, texts::Telefon4, 18, 110, 56, 16, true, lineFont);
 
     ProgressBar1 = makeMeter(tek, 40);
     ProgressBar2 = makeMeter(tek, 64);
@@ -180,17 +186,11 @@ void TForm1::createControls() {
 
     const QFont large = designFont(QStringLiteral("Arial Narrow"), -24, Italic);
     const QFont small = designFont(QStringLiteral("Arial Narrow"), -13, Italic);
-    Label9 = makeLabel(GroupBox2, QStringLiteral("--"), 14, 53, 14, 29);
-    Label22 = makeLabel(GroupBox2, texts::CallCountCaption, 14, 19, 119, 29);
-    Label5 = makeLabel(GroupBox2, QStringLiteral("0"), 153, 20, 11, 29);
-    Label24 = makeLabel(GroupBox2, QStringLiteral("--"), 14, 89, 8, 16);
-    Label25 = makeLabel(GroupBox2, QStringLiteral("--"), 14, 111, 8, 16);
-    for (TLabel* label : {Label9, Label22, Label5})
-        label->setFont(large);
-    for (TLabel* label : {Label24, Label25})
-        label->setFont(small);
-    for (TLabel* label : {Label9, Label22, Label5, Label24, Label25})
-        label->setCaption(label->caption());
+    Label9 = makeLabel(GroupBox2, QStringLiteral("--"), 14, 53, 14, 29, true, large);
+    Label22 = makeLabel(GroupBox2, texts::CallCountCaption, 14, 19, 119, 29, true, large);
+    Label5 = makeLabel(GroupBox2, QStringLiteral("0"), 153, 20, 11, 29, true, large);
+    Label24 = makeLabel(GroupBox2, QStringLiteral("--"), 14, 89, 8, 16, true, small);
+    Label25 = makeLabel(GroupBox2, QStringLiteral("--"), 14, 111, 8, 16, true, small);
 
     Orvex1 = new TOrvex(GroupBox2, controls::OrvexClassId);
     place(Orvex1, 280, 80, 26, 26);

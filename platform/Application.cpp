@@ -3,6 +3,7 @@
 #include "platform/DesktopSession.h"
 #include "platform/DispatchGuard.h"
 #include "platform/FontconfigLoad.h"
+#include "platform/IconRead.h"
 #include "platform/StartupErrorBox.h"
 #include "platform/VisibleText.h"
 
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QPointer>
 
 #include <algorithm>
@@ -91,11 +91,15 @@ int run(int& argc, char** argv, const QString& title, const std::function<Window
         // display opens: Qt changes the environment then (it takes DESKTOP_STARTUP_ID out), and
         // fontconfig reads the environment as it loads.
         FontconfigLoad fontconfig;
-        QAccessible::isActive();
-        // The icon and Qt's texts need no font either.
+        // The icon's images are read on a thread of their own meanwhile.
+        std::optional<IconRead> icon;
         if (!iconFile.isEmpty())
-            QApplication::setWindowIcon(QIcon(iconFile));
+            icon.emplace(iconFile);
+        QAccessible::isActive();
+        // Qt's texts need no font either.
         desktopsession::translateQt(app);
+        if (icon)
+            QApplication::setWindowIcon(icon->icon());
         fontconfig.wait();
         // The application name is the title; it also names the windows' class. The display name
         // is left unset: Qt would add it to every window's title bar.

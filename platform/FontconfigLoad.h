@@ -1,6 +1,6 @@
 #pragma once
 
-#include <thread>
+#include "platform/SideThread.h"
 
 // Loads fontconfig's configuration and font caches (FcInit: some milliseconds of reading and
 // parsing files) on a thread of its own, while the caller does something that needs no font and
@@ -11,12 +11,9 @@
 class FontconfigLoad {
 public:
     FontconfigLoad();
-    ~FontconfigLoad();
-    FontconfigLoad(const FontconfigLoad&) = delete;
-    FontconfigLoad& operator=(const FontconfigLoad&) = delete;
 
-    void wait();
+    void wait() { m_load.wait(); }
 
 private:
-    std::thread m_thread;
+    SideThread m_load;
 };

@@ -4,7 +4,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 
@@ -18,18 +17,8 @@ int depthInFile(const QImage& image) {
 } // namespace
 
 IconRead::IconRead(const QString& file)
-    : m_file(file) {
-    try {
-        m_thread = std::thread([this] { read(); });
-    } catch (const std::system_error&) {
-        // No thread: icon() reads the file.
-    }
-}
-
-IconRead::~IconRead() {
-    if (m_thread.joinable())
-        m_thread.join();
-}
+    : m_file(file)
+    , m_reading([this] { read(); }) {}
 
 void IconRead::read() {
     m_read = true;
@@ -49,9 +38,8 @@ void IconRead::read() {
 }
 
 QIcon IconRead::icon() {
-    if (m_thread.joinable())
-        m_thread.join();
-    else if (!m_read)
+    m_reading.wait();
+    if (!m_read)
         read();
     QIcon icon;
     for (const QImage& image : m_images)

@@ -4,7 +4,8 @@
 #include <QImage>
 #include <QString>
 
-#include <thread>
+#include "platform/SideThread.h"
+
 #include <vector>
 
 // Reads an icon file's images on a thread of its own, while the caller does something else:
@@ -17,9 +18,6 @@
 class IconRead {
 public:
     explicit IconRead(const QString& file);
-    ~IconRead();
-    IconRead(const IconRead&) = delete;
-    IconRead& operator=(const IconRead&) = delete;
 
     QIcon icon();
 
@@ -28,6 +26,7 @@ private:
 
     QString m_file;
     std::vector<QImage> m_images;
-    std::thread m_thread;
     bool m_read = false;
+    // Last: it starts reading as it is made.
+    SideThread m_reading;
 };

@@ -1,0 +1,21 @@
+#include "platform/SideThread.h"
+
+#include <system_error>
+
+SideThread::SideThread(std::function<void()> work) {
+    try {
+        m_thread = std::thread(std::move(work));
+        m_started = true;
+    } catch (const std::system_error&) {
+        // No thread: started() tells the owner.
+    }
+}
+
+SideThread::~SideThread() {
+    wait();
+}
+
+void SideThread::wait() {
+    if (m_thread.joinable())
+        m_thread.join();
+}

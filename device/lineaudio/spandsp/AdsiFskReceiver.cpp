@@ -2,6 +2,8 @@
 #define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include "device/lineaudio/spandsp/AdsiFskReceiver.h"
 
+#include "device/lineaudio/spandsp/AdsiStandard.h"
+
 #include <spandsp.h>
 
 #include <cmath>
@@ -21,11 +23,8 @@ constexpr double DecisionLeadSamples = 1;
 AdsiFskReceiver::AdsiFskReceiver(ClipStandard standard, MessageSink sink)
     : m_standard(standard)
     , m_sink(std::move(sink))
-    , m_rx(
-          adsi_rx_init(nullptr,
-                       standard == ClipStandard::BellFsk ? ADSI_STANDARD_CLASS : ADSI_STANDARD_CLIP,
-                       &AdsiFskReceiver::putMessage, this),
-          &adsi_rx_free) {
+    , m_rx(adsi_rx_init(nullptr, adsi::fskStandard(standard), &AdsiFskReceiver::putMessage, this),
+           &adsi_rx_free) {
     fsk_rx_state_t* modem = &m_rx->fskrx;
     fsk_rx_signal_cutoff(modem, CarrierCutoffDbm0);
     m_framerBit = modem->put_bit;

@@ -2,6 +2,8 @@
 #define SPANDSP_EXPOSE_INTERNAL_STRUCTURES
 #include "device/lineaudio/spandsp/AdsiTransmitter.h"
 
+#include "device/lineaudio/spandsp/AdsiStandard.h"
+
 #include <spandsp.h>
 
 #include <cmath>
@@ -33,8 +35,7 @@ std::vector<int16_t> drain(adsi_tx_state_t* tx) {
 
 std::vector<int16_t> fskBurst(ClipStandard standard, const QByteArray& message,
                               const transmit::FskOptions& options) {
-    Transmitter tx =
-        transmitter(standard == ClipStandard::BellFsk ? ADSI_STANDARD_CLASS : ADSI_STANDARD_CLIP);
+    Transmitter tx = transmitter(fskStandard(standard));
     adsi_tx_set_preamble(tx.get(), options.seizureBits, options.markBits, ClosingMarkBits,
                          StopBits);
     adsi_tx_put_message(tx.get(), reinterpret_cast<const uint8_t*>(message.constData()),

@@ -399,8 +399,9 @@ void BitClock::followMarkTone(const Correlation& bit) {
 BitClock::clearestShift(const float* differences, double edge, double bitSamples, double centre) {
     // Every position of the search is taken as an offset from the edge's own sample: exact, and
     // positive, the earliest being half a bit less the largest shift after the edge. They go
-    // timing by timing, in the order a timing's score adds them, each stage one plain loop over
-    // all of them, which the compiler vectorises all but the ring's reads of.
+    // bit by bit, in the order a timing's score adds them, every timing side by side, each stage
+    // one plain loop over all of them, which the compiler vectorises all but the ring's reads of;
+    // the scores add up all timings at once, each lane in the order of one timing's own sum.
     const int64_t from = outputBefore(edge);
     std::array<double, Timings> shifts;
     std::array<double, Timings> edges;
@@ -414,10 +415,9 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
         middles[bit] = (ScoreOrder[bit] + 0.5) * bitSamples;
     constexpr int Positions = Timings * CharacterBits;
     std::array<double, Positions> offsets;
-    for (int timing = 0; timing < Timings; ++timing)
-        for (int bit = 0; bit < CharacterBits; ++bit)
-            offsets[timing * CharacterBits + bit] =
-                edges[timing] + middles[bit] + centre - double(from);
+    for (int bit = 0; bit < CharacterBits; ++bit)
+        for (int timing = 0; timing < Timings; ++timing)
+            offsets[bit * Timings + timing] = edges[timing] + middles[bit] + centre - double(from);
     std::array<float, Positions> shares;
     std::array<int, Positions> outputs;
     const auto fromSlot = int(CorrelationRing::slot(from));
@@ -426,19 +426,29 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
         shares[i] = float(offsets[i] - whole);
         outputs[i] = (fromSlot + whole) & (CorrelationRing::Size - 1);
     }
-    std::array<float, Positions> read;
+    constexpr int ScoreLanes = 16;
+    static_assert(ScoreLanes >= Timings);
+    std::array<float, Positions + ScoreLanes - Timings> read;
     for (int i = 0; i < Positions; ++i) {
         const float a = differences[outputs[i]];
         const float b = differences[outputs[i] + 1];
         read[i] = a + shares[i] * (b - a);
     }
-    std::array<float, Timings> scores;
-    for (int timing = 0; timing < Timings; ++timing) {
-        const float* d = &read[size_t(timing * CharacterBits)];
-        float score = d[0] - d[1];
-        for (int bit = 2; bit < CharacterBits; ++bit)
-            score += std::abs(d[bit]);
-        scores[timing] = score;
+    std::fill(read.begin() + Positions, read.end(), 0.0f);
+    // Every timing's score at once, in lanes of a vector as wide as the timings round up to: the
+    // last few lanes of each bit read on into the next bit's, and go nowhere.
+    using Lanes [[gnu::vector_size(ScoreLanes * sizeof(float))]] = float;
+    using LaneBits [[gnu::vector_size(ScoreLanes * sizeof(float))]] = uint32_t;
+    Lanes scores;
+    for (int bit = 0; bit < CharacterBits; ++bit) {
+        Lanes row;
+        std::memcpy(&row, &read[size_t(bit * Timings)], sizeof row);
+        if (bit == 0)
+            scores = row;
+        else if (bit == 1)
+            scores -= row;
+        else
+            scores += Lanes(LaneBits(row) & 0x7FFFFFFFu); // std::abs: the sign bit cleared
     }
     double bestShift = 0;
     float bestScore = -INFINITY;

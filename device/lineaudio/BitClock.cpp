@@ -545,14 +545,9 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
         std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
                           [&](int a, int b) { return margins[a] < margins[b]; });
     }
-    // The combinations share their readings as far as the first bit they differ in. Among equals
-    // the first stands, in the order in which the turns of the least clear bits count first.
-    std::array<unsigned, CharacterBits> rankFlags{};
     unsigned triedMask = 0; // bit b - 1 for each tried bit b
-    for (int i = 0; i < TriedBits; ++i) {
-        rankFlags[byClarity[i]] = 1u << i;
+    for (int i = 0; i < TriedBits; ++i)
         triedMask |= 1u << (byClarity[i] - 1);
-    }
     // Each kind in the order they come, in loops of a fixed length, which no branch on which bit
     // is which mispredicts.
     std::array<int, TriedBits> positions;
@@ -569,21 +564,24 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     }
     std::array<float, sequencelanes::Lanes> strengths;
     sequencelanes::readCombinations(character, alone, positions, strengths);
-    // The strongest; the sequence read bit by bit stands where none has a strength. Among equals
-    // the first by rank stands.
+    // The combinations share their readings as far as the first bit they differ in. Among equals
+    // the first stands, in the order in which the turns of the least clear bits count first: the
+    // combinations by rank, rank r turning byClarity[i] where it has 1 << i.
+    std::array<unsigned, CharacterBits> combinationFlags{};
+    for (int k = 0; k < TriedBits; ++k)
+        combinationFlags[positions[k]] = 1u << k;
+    std::array<unsigned, sequencelanes::Lanes> byRank;
+    byRank[0] = 0;
+    for (int i = 0; i < TriedBits; ++i)
+        for (unsigned rank = 0; rank < (1u << i); ++rank)
+            byRank[rank | (1u << i)] = byRank[rank] | combinationFlags[byClarity[i]];
+    // The strongest; the sequence read bit by bit stands where none has a strength.
     float best = -1;
     unsigned bestCombination = 0;
-    unsigned bestRank = 0;
-    for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
-        unsigned rank = 0;
-        for (int k = 0; k < TriedBits; ++k)
-            if ((combination >> k) & 1)
-                rank |= rankFlags[positions[k]];
-        const float strength = strengths[combination];
-        if (strength > best || (strength == best && rank < bestRank)) {
-            best = strength;
+    for (const unsigned combination : byRank) {
+        if (strengths[combination] > best) {
+            best = strengths[combination];
             bestCombination = combination;
-            bestRank = rank;
         }
     }
     unsigned bestSequence = alone;
@@ -600,12 +598,12 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     // tried bits' readings as in the best sequence and the clear bits' both ways come).
     float strongestCombination = 0;
     std::array<std::array<float, 2>, TriedBits> byTurn{}; // each tried bit turned or not
-    for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
-        const float strength = strengths[combination];
+    for (const float strength : strengths)
         strongestCombination = std::max(strongestCombination, strength);
-        for (int k = 0; k < TriedBits; ++k) {
+    for (int k = 0; k < TriedBits; ++k) {
+        for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
             float& slot = byTurn[k][(combination >> k) & 1];
-            slot = std::max(slot, strength);
+            slot = std::max(slot, strengths[combination]);
         }
     }
     std::array<float, sequencelanes::ClearBits> turned;

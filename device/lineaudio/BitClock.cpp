@@ -399,8 +399,9 @@ void BitClock::followMarkTone(const Correlation& bit) {
 BitClock::clearestShift(const float* differences, double edge, double bitSamples, double centre) {
     // Every position of the search is taken as an offset from the edge's own sample: exact, and
     // positive, the earliest being half a bit less the largest shift after the edge. They go
-    // timing by timing, in the order a timing's score adds them, each stage one plain loop over
-    // all of them, which the compiler vectorises all but the ring's reads of.
+    // bit by bit, in the order a timing's score adds them, every timing side by side, each stage
+    // one plain loop over all of them, which the compiler vectorises all but the ring's reads of;
+    // the scores add up all timings at once, each lane in the order of one timing's own sum.
     const int64_t from = outputBefore(edge);
     std::array<double, Timings> shifts;
     std::array<double, Timings> edges;
@@ -414,10 +415,9 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
         middles[bit] = (ScoreOrder[bit] + 0.5) * bitSamples;
     constexpr int Positions = Timings * CharacterBits;
     std::array<double, Positions> offsets;
-    for (int timing = 0; timing < Timings; ++timing)
-        for (int bit = 0; bit < CharacterBits; ++bit)
-            offsets[timing * CharacterBits + bit] =
-                edges[timing] + middles[bit] + centre - double(from);
+    for (int bit = 0; bit < CharacterBits; ++bit)
+        for (int timing = 0; timing < Timings; ++timing)
+            offsets[bit * Timings + timing] = edges[timing] + middles[bit] + centre - double(from);
     std::array<float, Positions> shares;
     std::array<int, Positions> outputs;
     const auto fromSlot = int(CorrelationRing::slot(from));
@@ -426,19 +426,29 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
         shares[i] = float(offsets[i] - whole);
         outputs[i] = (fromSlot + whole) & (CorrelationRing::Size - 1);
     }
-    std::array<float, Positions> read;
+    constexpr int ScoreLanes = 16;
+    static_assert(ScoreLanes >= Timings);
+    std::array<float, Positions + ScoreLanes - Timings> read;
     for (int i = 0; i < Positions; ++i) {
         const float a = differences[outputs[i]];
         const float b = differences[outputs[i] + 1];
         read[i] = a + shares[i] * (b - a);
     }
-    std::array<float, Timings> scores;
-    for (int timing = 0; timing < Timings; ++timing) {
-        const float* d = &read[size_t(timing * CharacterBits)];
-        float score = d[0] - d[1];
-        for (int bit = 2; bit < CharacterBits; ++bit)
-            score += std::abs(d[bit]);
-        scores[timing] = score;
+    std::fill(read.begin() + Positions, read.end(), 0.0f);
+    // Every timing's score at once, in lanes of a vector as wide as the timings round up to: the
+    // last few lanes of each bit read on into the next bit's, and go nowhere.
+    using Lanes [[gnu::vector_size(ScoreLanes * sizeof(float))]] = float;
+    using LaneBits [[gnu::vector_size(ScoreLanes * sizeof(float))]] = uint32_t;
+    Lanes scores;
+    for (int bit = 0; bit < CharacterBits; ++bit) {
+        Lanes row;
+        std::memcpy(&row, &read[size_t(bit * Timings)], sizeof row);
+        if (bit == 0)
+            scores = row;
+        else if (bit == 1)
+            scores -= row;
+        else
+            scores += Lanes(LaneBits(row) & 0x7FFFFFFFu); // std::abs: the sign bit cleared
     }
     double bestShift = 0;
     float bestScore = -INFINITY;
@@ -535,14 +545,9 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
         std::partial_sort(byClarity.begin(), byClarity.begin() + TriedBits, byClarity.end(),
                           [&](int a, int b) { return margins[a] < margins[b]; });
     }
-    // The combinations share their readings as far as the first bit they differ in. Among equals
-    // the first stands, in the order in which the turns of the least clear bits count first.
-    std::array<unsigned, CharacterBits> rankFlags{};
     unsigned triedMask = 0; // bit b - 1 for each tried bit b
-    for (int i = 0; i < TriedBits; ++i) {
-        rankFlags[byClarity[i]] = 1u << i;
+    for (int i = 0; i < TriedBits; ++i)
         triedMask |= 1u << (byClarity[i] - 1);
-    }
     // Each kind in the order they come, in loops of a fixed length, which no branch on which bit
     // is which mispredicts.
     std::array<int, TriedBits> positions;
@@ -559,21 +564,24 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     }
     std::array<float, sequencelanes::Lanes> strengths;
     sequencelanes::readCombinations(character, alone, positions, strengths);
-    // The strongest; the sequence read bit by bit stands where none has a strength. Among equals
-    // the first by rank stands.
+    // The combinations share their readings as far as the first bit they differ in. Among equals
+    // the first stands, in the order in which the turns of the least clear bits count first: the
+    // combinations by rank, rank r turning byClarity[i] where it has 1 << i.
+    std::array<unsigned, CharacterBits> combinationFlags{};
+    for (int k = 0; k < TriedBits; ++k)
+        combinationFlags[positions[k]] = 1u << k;
+    std::array<unsigned, sequencelanes::Lanes> byRank;
+    byRank[0] = 0;
+    for (int i = 0; i < TriedBits; ++i)
+        for (unsigned rank = 0; rank < (1u << i); ++rank)
+            byRank[rank | (1u << i)] = byRank[rank] | combinationFlags[byClarity[i]];
+    // The strongest; the sequence read bit by bit stands where none has a strength.
     float best = -1;
     unsigned bestCombination = 0;
-    unsigned bestRank = 0;
-    for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
-        unsigned rank = 0;
-        for (int k = 0; k < TriedBits; ++k)
-            if ((combination >> k) & 1)
-                rank |= rankFlags[positions[k]];
-        const float strength = strengths[combination];
-        if (strength > best || (strength == best && rank < bestRank)) {
-            best = strength;
+    for (const unsigned combination : byRank) {
+        if (strengths[combination] > best) {
+            best = strengths[combination];
             bestCombination = combination;
-            bestRank = rank;
         }
     }
     unsigned bestSequence = alone;
@@ -590,12 +598,12 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     // tried bits' readings as in the best sequence and the clear bits' both ways come).
     float strongestCombination = 0;
     std::array<std::array<float, 2>, TriedBits> byTurn{}; // each tried bit turned or not
-    for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
-        const float strength = strengths[combination];
+    for (const float strength : strengths)
         strongestCombination = std::max(strongestCombination, strength);
-        for (int k = 0; k < TriedBits; ++k) {
+    for (int k = 0; k < TriedBits; ++k) {
+        for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
             float& slot = byTurn[k][(combination >> k) & 1];
-            slot = std::max(slot, strength);
+            slot = std::max(slot, strengths[combination]);
         }
     }
     std::array<float, sequencelanes::ClearBits> turned;

@@ -1,6 +1,7 @@
 #include "device/lineaudio/SequenceLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #if defined(__x86_64__)
@@ -186,41 +187,35 @@ template <int Width>
                                                       const std::array<int, TriedBits>& positions,
                                                       std::array<float, Lanes>& strengths) {
     using Flags = typename Vector<Width>::Flags;
-    // Combination c turns positions[k] where it has the flag 1 << k. The first two tried bits'
-    // four combinations go in one vector as far as the third tried bit; there each goes on in
-    // lanes of its own, with the last two tried bits' combinations: the late lanes hold the
-    // combinations in the order e + 4 l, e the early lane and l the late combination.
-    auto turns = [&](int combination, int first) {
+    // Combination c turns positions[k] where it has the flag 1 << k. The combinations of the first
+    // few tried bits, one in each lane, go in one vector as far as the next tried bit; there the
+    // vector goes on as one of its own for each combination of the rest: combination
+    // e + Width l in lane e of late vector l.
+    constexpr int EarlyBits = std::countr_zero(unsigned(Width));
+    static_assert(Width == 1 << EarlyBits && EarlyBits < TriedBits);
+    auto turns = [&](int combination, int first, int count) {
         int turned = 0;
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < count; ++k)
             if ((combination >> k) & 1)
                 turned |= 1 << (positions[size_t(first + k)] - 1);
         return turned;
     };
     Flags earlySequences;
     for (int lane = 0; lane < Width; ++lane)
-        earlySequences[lane] = int(sequence) ^ turns(lane % 4, 0);
+        earlySequences[lane] = int(sequence) ^ turns(lane, 0, EarlyBits);
     std::array<Readings<Width>, 1> early{startReadings<Width>(character, earlySequences)};
-    readOn(character, early, 1, positions[2]);
+    readOn(character, early, 1, positions[EarlyBits]);
     constexpr int LateVectors = Lanes / Width;
     std::array<Readings<Width>, LateVectors> late;
     for (int v = 0; v < LateVectors; ++v) {
-        Flags from;
-        Flags lateSequences;
-        for (int lane = 0; lane < Width; ++lane) {
-            const int index = v * Width + lane;
-            from[lane] = index / 4;
-            lateSequences[lane] = earlySequences[index / 4] ^ turns(index % 4, 2);
-        }
-        late[size_t(v)] = spread(early[0], from, lateSequences);
+        late[size_t(v)] = early[0];
+        late[size_t(v)].sequence = earlySequences ^ turns(v, EarlyBits, TriedBits - EarlyBits);
     }
-    readOn(character, late, positions[2], CharacterBits);
+    readOn(character, late, positions[EarlyBits], CharacterBits);
     for (int v = 0; v < LateVectors; ++v) {
         const auto strength = strengthsOf(late[size_t(v)]);
-        for (int lane = 0; lane < Width; ++lane) {
-            const int index = v * Width + lane;
-            strengths[size_t(index / 4 + 4 * (index % 4))] = strength[lane];
-        }
+        for (int lane = 0; lane < Width; ++lane)
+            strengths[size_t(lane + Width * v)] = strength[lane];
     }
 }
 

@@ -165,8 +165,9 @@ void FskCorrelator::refreshSums(int last, size_t slot) {
     m_power[size_t(last)] = power;
 }
 
-FskCorrelator::Tones FskCorrelator::weighFour(Correlation* correlations, const float* powers,
-                                              float* differences) const {
+// Inlined, so that the clarities and the tones stay in registers across it.
+[[gnu::always_inline]] inline FskCorrelator::Tones
+FskCorrelator::weighFour(Correlation* correlations, const float* powers, float* differences) const {
     // The four samples' squared sums turned so that each lane holds one sample's: every energy
     // is then one vector operation for the four.
     std::array<Tones, 4> q;
@@ -211,15 +212,26 @@ void FskCorrelator::weighAndJudge(const std::array<FskCorrelator*, N>& correlato
     // sample, step over the four before them: the one fills the time the other waits.
     std::array<float, N> clarity;
     std::array<int, N> lastClear;
+    // The flags are bytes, which the compiler must assume may overwrite anything: the
+    // correlators' arrays are found once, not after each flag.
+    std::array<uint8_t*, N> clear;
+    std::array<Correlation*, N> correlations;
+    std::array<float*, N> differences;
+    std::array<const float*, N> powers;
     for (size_t c = 0; c < N; ++c) {
         clarity[c] = correlators[c]->m_clarity;
         lastClear[c] = -1;
+        clear[c] = correlators[c]->m_clear.data();
+        correlations[c] = correlators[c]->m_ring.correlations.data();
+        differences[c] = correlators[c]->m_ring.differences.data();
+        powers[c] = correlators[c]->m_power.data();
     }
+    const std::array<FskCorrelator*, N> weighers = correlators;
     auto judge = [&](const std::array<Tones, N>& excess, int from, int samples) {
         for (int k = 0; k < samples; ++k) {
             for (size_t c = 0; c < N; ++c) {
                 clarity[c] += ClaritySmoothing * (excess[c][k] - clarity[c]);
-                correlators[c]->m_clear[size_t(from + k)] = clarity[c] > 0;
+                clear[c][from + k] = clarity[c] > 0;
                 lastClear[c] = clarity[c] > 0 ? from + k : lastClear[c];
             }
         }
@@ -230,12 +242,9 @@ void FskCorrelator::weighAndJudge(const std::array<FskCorrelator*, N>& correlato
         const int whole = run - run % 4;
         std::array<Tones, N> excess;
         for (int i = 0; i < whole; i += 4) {
-            for (size_t c = 0; c < N; ++c) {
-                FskCorrelator& correlator = *correlators[c];
-                excess[c] = correlator.weighFour(correlator.m_ring.correlations.data() + slot + i,
-                                                 correlator.m_power.data() + done + i,
-                                                 correlator.m_ring.differences.data() + slot + i);
-            }
+            for (size_t c = 0; c < N; ++c)
+                excess[c] = weighers[c]->weighFour(correlations[c] + slot + i, powers[c] + done + i,
+                                                   differences[c] + slot + i);
             judge(excess, done + i, 4);
         }
         // The last few of the ring's stretch on their own, so that nothing past it is written.

@@ -49,13 +49,19 @@ private:
     enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
     using Tones = float __attribute__((vector_size(16)));
 
-    // The sums, for correlators that have taken as many samples.
-    template <size_t N>
+    // Whether the line's power over the window sums the same in both, to the last bit, for
+    // the same samples: the same window over the same squares.
+    bool sumsPowerAs(const FskCorrelator& other) const;
+    // The line's power as the other summed it, over count samples of the block from from on.
+    void takePowerOf(const FskCorrelator& other, int from, int count);
+    // The sums, for correlators that have taken as many samples. Only the first Powers sum the
+    // line's power; the others, which sum it alike, take it from the first.
+    template <size_t N, size_t Powers = N>
     static void measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
                         int count, int64_t position);
     // A stretch of the block from sample from on, with no refresh of the sums inside it and
     // no wrap of the ring, whose outputs begin at the ring's slot.
-    template <size_t N>
+    template <size_t N, size_t Powers>
     static void mixAndSum(const std::array<FskCorrelator*, N>& correlators, const float* samples,
                           int from, int count, size_t slot);
     // The sums rebuilt from the window that ends at the block's sample last, at the ring's slot.

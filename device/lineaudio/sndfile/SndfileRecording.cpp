@@ -163,7 +163,7 @@ void SndfileRecording::fill(int wantedFrames, AudioSource::Read& result) {
                 return;
             continue;
         }
-        std::vector<float> out(size_t(InputBlock * m_ratio + 16) * m_lines);
+        Samples out(size_t(InputBlock * m_ratio + 16) * m_lines);
         SRC_DATA data{};
         data.data_in = m_input.data();
         data.input_frames = long(m_input.size() / m_lines);

@@ -32,14 +32,19 @@ HighPassFilter::HighPassFilter() {
 }
 
 void HighPassFilter::filter(const int16_t* samples, float* filtered, int count) {
-    if (count <= 0)
-        return;
+    if (count > 0)
+        filterWith(m_sections, samples, filtered, count);
+}
+
+// The clones as declared: a function with clones carries them on every declaration.
+[[gnu::target_clones("avx2", "default")]] void
+HighPassFilter::filterWith(Sections& state, const int16_t* samples, float* filtered, int count) {
     // The conversion first, in a loop of its own, which the compiler vectorises.
     for (int i = 0; i < count; ++i)
         filtered[i] = float(samples[i]);
     // The sections are copied in and out, so that their state stays in registers: the output
     // could alias it otherwise, and each sample would wait on a store and a load.
-    Sections sections = m_sections;
+    Sections sections = state;
     // The first sample has no output of the first section before it for the second to take.
     Lanes y = sections.filterOnly(Mask{0, 0, -1, 0}, Lanes{0, 0, filtered[0], 0});
     for (int i = 1; i < count; ++i) {
@@ -49,7 +54,7 @@ void HighPassFilter::filter(const int16_t* samples, float* filtered, int count) 
     }
     y = sections.filterOnly(Mask{-1, 0, 0, 0}, __builtin_shufflevector(y, y, 2, 0, 0, 0));
     filtered[count - 1] = y[0];
-    m_sections = sections;
+    state = sections;
 }
 
 } // namespace lineaudio

@@ -41,6 +41,12 @@ private:
             return y;
         }
     };
+    // The filter's work, called only from its own file: AVX2's three-operand forms save the
+    // copies of registers that the sections' operations take, and enable no FMA, so that every
+    // operation stays the same.
+    [[gnu::target_clones("avx2", "default")]] static void
+    filterWith(Sections& sections, const int16_t* samples, float* filtered, int count);
+
     Sections m_sections;
 };
 

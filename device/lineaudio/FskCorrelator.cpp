@@ -62,6 +62,14 @@ void FskCorrelator::correlate(const float* samples, int count, int64_t position)
 
 void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
                                   int count, int64_t position) {
+    correlateBothWith(first, second, samples, count, position);
+}
+
+// The clones as declared: a function with clones carries them on every declaration. The work
+// it calls is inlined into each clone.
+[[gnu::target_clones("avx2", "default")]] void
+FskCorrelator::correlateBothWith(FskCorrelator& first, FskCorrelator& second, const float* samples,
+                                 int count, int64_t position) {
     if (first.m_time == second.m_time) {
         if (first.sumsPowerAs(second))
             measure<2, 1>(std::array{&first, &second}, samples, count, position);
@@ -189,9 +197,8 @@ void FskCorrelator::refreshSums(int last, size_t slot) {
     m_power[size_t(last)] = power;
 }
 
-// Inlined, so that the clarities and the tones stay in registers across it.
-[[gnu::always_inline]] inline FskCorrelator::Tones
-FskCorrelator::weighFour(Correlation* correlations, const float* powers, float* differences) const {
+FskCorrelator::Tones FskCorrelator::weighFour(Correlation* correlations, const float* powers,
+                                              float* differences) const {
     // The four samples' squared sums turned so that each lane holds one sample's: every energy
     // is then one vector operation for the four.
     std::array<Tones, 4> q;

@@ -23,3 +23,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/FskCorrelator.cpp
         PROPERTIES COMPILE_OPTIONS -fvect-cost-model=dynamic)
 endif()
+# A recording's samples are converted to 16 bits in a loop the compiler vectorises only where it
+# may compute both sides of the clamp; no floating-point exception is ever looked at.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/sndfile/SndfileRecording.cpp
+    PROPERTIES COMPILE_OPTIONS -fno-trapping-math)

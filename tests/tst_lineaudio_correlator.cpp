@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -82,6 +83,59 @@ private slots:
             }
         }
         QCOMPARE(clearAtEnd, 100);
+    }
+
+    // Two correlators taken together come out as each does alone, to the last bit, whether
+    // they sum the line's power alike (and share it) or not.
+    void correlatesTwoAsEachAlone_data() {
+        QTest::addColumn<int>("secondWindow");
+        QTest::addColumn<bool>("anotherPast");
+        QTest::newRow("alike") << Window << false;
+        QTest::newRow("another past") << Window << true;
+        QTest::newRow("another window") << Window + 2 << false;
+    }
+    void correlatesTwoAsEachAlone() {
+        QFETCH(int, secondWindow);
+        QFETCH(bool, anotherPast);
+        const FskModem etsi = fskModemFor(ClipStandard::EtsiFsk);
+        const FskModem bell = fskModemFor(ClipStandard::BellFsk);
+        const std::vector<float> line = lineOf(etsi, 10000);
+        const int pastSamples = 200;
+        const std::vector<float> past =
+            anotherPast ? lineOf(bell, pastSamples)
+                        : std::vector<float>(line.begin(), line.begin() + pastSamples);
+        FskCorrelator first(etsi, Window);
+        FskCorrelator second(bell, secondWindow);
+        FskCorrelator firstAlone(etsi, Window);
+        FskCorrelator secondAlone(bell, secondWindow);
+        first.correlate(line.data(), pastSamples, 0);
+        firstAlone.correlate(line.data(), pastSamples, 0);
+        second.correlate(past.data(), pastSamples, 0);
+        secondAlone.correlate(past.data(), pastSamples, 0);
+        auto sameAs = [](const FskCorrelator& both, const FskCorrelator& alone, int count,
+                         int64_t position) {
+            if (both.lastClear() != alone.lastClear())
+                return false;
+            for (int i = 0; i < count; ++i) {
+                const size_t slot = CorrelationRing::slot(position + i);
+                if (std::memcmp(&both.ring().correlations[slot], &alone.ring().correlations[slot],
+                                sizeof(Correlation)) != 0 ||
+                    std::memcmp(&both.ring().differences[slot], &alone.ring().differences[slot],
+                                sizeof(float)) != 0 ||
+                    both.clear(i) != alone.clear(i))
+                    return false;
+            }
+            return true;
+        };
+        // Beyond two rebuilds of the sums, every 4096 samples.
+        for (int at = pastSamples; at < int(line.size()); at += FskCorrelator::MaxBlock) {
+            const int count = std::min(FskCorrelator::MaxBlock, int(line.size()) - at);
+            FskCorrelator::correlateBoth(first, second, line.data() + at, count, at);
+            firstAlone.correlate(line.data() + at, count, at);
+            secondAlone.correlate(line.data() + at, count, at);
+            QVERIFY2(sameAs(first, firstAlone, count, at), qPrintable(QString::number(at)));
+            QVERIFY2(sameAs(second, secondAlone, count, at), qPrintable(QString::number(at)));
+        }
     }
 
     void noiseIsNoClearFsk() {

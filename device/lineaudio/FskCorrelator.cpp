@@ -62,8 +62,19 @@ void FskCorrelator::correlate(const float* samples, int count, int64_t position)
 
 void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, const float* samples,
                                   int count, int64_t position) {
+    correlateBothWith(first, second, samples, count, position);
+}
+
+// The clones as declared: a function with clones carries them on every declaration. The work
+// it calls is inlined into each clone.
+[[gnu::target_clones("avx2", "default")]] void
+FskCorrelator::correlateBothWith(FskCorrelator& first, FskCorrelator& second, const float* samples,
+                                 int count, int64_t position) {
     if (first.m_time == second.m_time) {
-        measure(std::array{&first, &second}, samples, count, position);
+        if (first.sumsPowerAs(second))
+            measure<2, 1>(std::array{&first, &second}, samples, count, position);
+        else
+            measure(std::array{&first, &second}, samples, count, position);
     } else {
         measure(std::array{&first}, samples, count, position);
         measure(std::array{&second}, samples, count, position);
@@ -73,7 +84,22 @@ void FskCorrelator::correlateBoth(FskCorrelator& first, FskCorrelator& second, c
     second.keepWindow(count);
 }
 
-template <size_t N>
+bool FskCorrelator::sumsPowerAs(const FskCorrelator& other) const {
+    // Compared bit for bit: the sums are to come out the same to the last bit.
+    return m_window == other.m_window &&
+           std::memcmp(&m_runningPower, &other.m_runningPower, sizeof m_runningPower) == 0 &&
+           std::memcmp(m_squares.data(), other.m_squares.data(),
+                       size_t(m_window) * sizeof(float)) == 0;
+}
+
+void FskCorrelator::takePowerOf(const FskCorrelator& other, int from, int count) {
+    std::copy_n(other.m_squares.begin() + m_window + from, count,
+                m_squares.begin() + m_window + from);
+    std::copy_n(other.m_power.begin() + from, count, m_power.begin() + from);
+    m_runningPower = other.m_runningPower;
+}
+
+template <size_t N, size_t Powers>
 void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
                             int count, int64_t position) {
     // The correlators have taken as many samples, so that their refreshes fall alike.
@@ -85,7 +111,9 @@ void FskCorrelator::measure(const std::array<FskCorrelator*, N>& correlators, co
         const int stretch =
             std::min(CorrelationRing::runFrom(position + done, count - done), untilRefresh);
         const size_t slot = CorrelationRing::slot(position + done);
-        mixAndSum(correlators, samples + done, done, stretch, slot);
+        mixAndSum<N, Powers>(correlators, samples + done, done, stretch, slot);
+        for (size_t c = Powers; c < N; ++c)
+            correlators[c]->takePowerOf(*correlators[0], done, stretch);
         for (FskCorrelator* correlator : correlators) {
             correlator->m_time += stretch;
             if (stretch == untilRefresh)
@@ -100,12 +128,13 @@ void FskCorrelator::keepWindow(int count) {
     std::copy(m_squares.begin() + count, m_squares.begin() + count + m_window, m_squares.begin());
 }
 
-template <size_t N>
+template <size_t N, size_t Powers>
 void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
                               const float* samples, int from, int count, size_t slot) {
     // Each sample is mixed down, and each sum gains it and loses the one a window before it; the
     // four tone sums step together in their vector, the power's beside them. Every sum is a
-    // chain from sample to sample, so the correlators' chains run side by side.
+    // chain from sample to sample, so the correlators' chains run side by side. Only the first
+    // Powers correlators sum the power.
     struct Lane {
         const Tones* turns;
         Tones* mixed;
@@ -132,20 +161,23 @@ void FskCorrelator::mixAndSum(const std::array<FskCorrelator*, N>& correlators,
         const float sample = samples[i];
         for (Lane& lane : lanes) {
             const Tones mixed = lane.turns[i] * sample;
-            const float square = sample * sample;
             lane.mixed[lane.window + i] = mixed;
-            lane.squares[lane.window + i] = square;
             lane.running += mixed - lane.mixed[i];
             std::memcpy(static_cast<void*>(&lane.correlations[i]), &lane.running,
                         sizeof lane.running);
+        }
+        for (size_t c = 0; c < Powers; ++c) {
+            Lane& lane = lanes[c];
+            const float square = sample * sample;
+            lane.squares[lane.window + i] = square;
             lane.runningPower += square - lane.squares[i];
             lane.power[i] = lane.runningPower;
         }
     }
-    for (size_t c = 0; c < N; ++c) {
+    for (size_t c = 0; c < N; ++c)
         correlators[c]->m_running = lanes[c].running;
+    for (size_t c = 0; c < Powers; ++c)
         correlators[c]->m_runningPower = lanes[c].runningPower;
-    }
 }
 
 void FskCorrelator::refreshSums(int last, size_t slot) {
@@ -211,15 +243,26 @@ void FskCorrelator::weighAndJudge(const std::array<FskCorrelator*, N>& correlato
     // sample, step over the four before them: the one fills the time the other waits.
     std::array<float, N> clarity;
     std::array<int, N> lastClear;
+    // The flags are bytes, which the compiler must assume may overwrite anything: the
+    // correlators' arrays are found once, not after each flag.
+    std::array<uint8_t*, N> clear;
+    std::array<Correlation*, N> correlations;
+    std::array<float*, N> differences;
+    std::array<const float*, N> powers;
     for (size_t c = 0; c < N; ++c) {
         clarity[c] = correlators[c]->m_clarity;
         lastClear[c] = -1;
+        clear[c] = correlators[c]->m_clear.data();
+        correlations[c] = correlators[c]->m_ring.correlations.data();
+        differences[c] = correlators[c]->m_ring.differences.data();
+        powers[c] = correlators[c]->m_power.data();
     }
+    const std::array<FskCorrelator*, N> weighers = correlators;
     auto judge = [&](const std::array<Tones, N>& excess, int from, int samples) {
         for (int k = 0; k < samples; ++k) {
             for (size_t c = 0; c < N; ++c) {
                 clarity[c] += ClaritySmoothing * (excess[c][k] - clarity[c]);
-                correlators[c]->m_clear[size_t(from + k)] = clarity[c] > 0;
+                clear[c][from + k] = clarity[c] > 0;
                 lastClear[c] = clarity[c] > 0 ? from + k : lastClear[c];
             }
         }
@@ -230,12 +273,9 @@ void FskCorrelator::weighAndJudge(const std::array<FskCorrelator*, N>& correlato
         const int whole = run - run % 4;
         std::array<Tones, N> excess;
         for (int i = 0; i < whole; i += 4) {
-            for (size_t c = 0; c < N; ++c) {
-                FskCorrelator& correlator = *correlators[c];
-                excess[c] = correlator.weighFour(correlator.m_ring.correlations.data() + slot + i,
-                                                 correlator.m_power.data() + done + i,
-                                                 correlator.m_ring.differences.data() + slot + i);
-            }
+            for (size_t c = 0; c < N; ++c)
+                excess[c] = weighers[c]->weighFour(correlations[c] + slot + i, powers[c] + done + i,
+                                                   differences[c] + slot + i);
             judge(excess, done + i, 4);
         }
         // The last few of the ring's stretch on their own, so that nothing past it is written.

@@ -49,24 +49,41 @@ private:
     enum Lane { SpaceRe, SpaceIm, MarkRe, MarkIm };
     using Tones = float __attribute__((vector_size(16)));
 
-    // The sums, for correlators that have taken as many samples.
-    template <size_t N>
-    static void measure(const std::array<FskCorrelator*, N>& correlators, const float* samples,
-                        int count, int64_t position);
+    // correlateBoth's work, called only from this class's own file: AVX2's three-operand forms
+    // save the copies of registers that the vector operations take, and enable no FMA, so that
+    // every operation stays the same. The pieces below that are always inlined go into each
+    // clone as its own code; weighFour's inlining also keeps the clarities and the tones in
+    // registers across it.
+    [[gnu::target_clones("avx2", "default")]] static void
+    correlateBothWith(FskCorrelator& first, FskCorrelator& second, const float* samples, int count,
+                      int64_t position);
+    // Whether the line's power over the window sums the same in both, to the last bit, for
+    // the same samples: the same window over the same squares.
+    bool sumsPowerAs(const FskCorrelator& other) const;
+    // The line's power as the other summed it, over count samples of the block from from on.
+    void takePowerOf(const FskCorrelator& other, int from, int count);
+    // The sums, for correlators that have taken as many samples. Only the first Powers sum the
+    // line's power; the others, which sum it alike, take it from the first.
+    template <size_t N, size_t Powers = N>
+    [[gnu::always_inline]] inline static void
+    measure(const std::array<FskCorrelator*, N>& correlators, const float* samples, int count,
+            int64_t position);
     // A stretch of the block from sample from on, with no refresh of the sums inside it and
     // no wrap of the ring, whose outputs begin at the ring's slot.
-    template <size_t N>
-    static void mixAndSum(const std::array<FskCorrelator*, N>& correlators, const float* samples,
-                          int from, int count, size_t slot);
+    template <size_t N, size_t Powers>
+    [[gnu::always_inline]] inline static void
+    mixAndSum(const std::array<FskCorrelator*, N>& correlators, const float* samples, int from,
+              int count, size_t slot);
     // The sums rebuilt from the window that ends at the block's sample last, at the ring's slot.
     void refreshSums(int last, size_t slot);
     // The energies of four outputs from their sums and the line's power over each, and the two
     // tones' energy beyond the share of that power which clear FSK puts in them, a lane each.
-    Tones weighFour(Correlation* correlations, const float* powers, float* differences) const;
+    [[gnu::always_inline]] inline Tones weighFour(Correlation* correlations, const float* powers,
+                                                  float* differences) const;
     // The block's energies and, beside them, whether the line carried clear FSK.
     template <size_t N>
-    static void weighAndJudge(const std::array<FskCorrelator*, N>& correlators, int count,
-                              int64_t position);
+    [[gnu::always_inline]] inline static void
+    weighAndJudge(const std::array<FskCorrelator*, N>& correlators, int count, int64_t position);
     // The window's last samples move to the front for the next block.
     void keepWindow(int count);
 

@@ -2,6 +2,7 @@
 
 #include "device/lineaudio/SoftFskReceiver.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -106,18 +107,18 @@ private:
 // any other.
 class MixedLine {
 public:
-    // line: the samples from position from on.
-    MixedLine(const std::vector<float>& line, int64_t from, const Mixers& mixers)
+    // line: count samples from position from on.
+    MixedLine(const float* line, size_t count, int64_t from, const Mixers& mixers)
         : m_from(from)
         // Every entry is written before any is read: the memory is not zeroed first, which
         // cost a third of the pass.
-        , m_sums(new Tones[line.size() + 1]) {
+        , m_sums(new Tones[count + 1]) {
         // Running sums from the first sample: entry n holds the samples before n.
         Two mark{};
         Two space{};
         m_sums[0] = {mark, space};
         size_t phase = mixers.phaseAt(from);
-        for (size_t n = 0; n < line.size(); ++n) {
+        for (size_t n = 0; n < count; ++n) {
             const double sample = line[n];
             mark += sample * mixers.tones(phase).mark;
             space += sample * mixers.tones(phase).space;
@@ -127,6 +128,9 @@ public:
     }
     // Both tones' sums over the samples from the first position up to position.
     const Tones& sumsTo(int64_t position) const { return m_sums[size_t(position - m_from)]; }
+    // The same for the position entry samples past the first.
+    const Tones& sumsAt(size_t entry) const { return m_sums[entry]; }
+    int64_t from() const { return m_from; }
 
 private:
     int64_t m_from;
@@ -176,36 +180,72 @@ struct Placement {
     double length;
 };
 
+// std::floor of both lanes, for x within 2^51 of zero: adding and taking away 1.5 * 2^52 rounds
+// to a whole number, one too many where that lies above x. Two floors in a handful of vector
+// operations, where floorOf takes as many for one.
+Two floorsOf(Two x) {
+    constexpr double Shift = 6755399441055744.0;
+    const Two rounded = (x + Shift) - Shift;
+    return rounded - (rounded > x ? Two{1, 1} : Two{0, 0});
+}
+
 // How far each bit placement fits the line: the energy of each bit's own tone less the other's,
 // summed over the bits. All shifts at once, each summing in its own order, so that the shifts'
-// sums run side by side instead of each waiting on its last addition.
+// sums run side by side instead of each waiting on its last addition; two shifts go in the two
+// lanes of a vector, which computes each as it would on its own.
 // signs: per bit, 1 for a mark, -1 for a space.
 // begins: where each shift places the first bit; length: the bits' length, which they share.
 std::array<double, Shifts> fits(const MixedLine& line, const std::vector<double>& signs,
                                 const std::array<double, Shifts>& begins, double length) {
-    std::array<double, Shifts> sums{};
+    // The last pair's second lane repeats the last shift, and is left out of the result.
+    constexpr size_t Pairs = (Shifts + 1) / 2;
+    std::array<double, 2 * Pairs> laneBegins;
+    for (size_t lane = 0; lane < laneBegins.size(); ++lane)
+        laneBegins[lane] = begins[std::min(lane, Shifts - 1)];
+    std::array<Two, Pairs> sums{};
     // Both tones' sums up to where each shift's last bit ended.
-    std::array<Tones, Shifts> ended;
-    for (size_t s = 0; s < Shifts; ++s)
-        ended[s] = line.sumsTo(floorOf(begins[s] + 0.5));
+    std::array<Tones, 2 * Pairs> ended;
+    for (size_t lane = 0; lane < ended.size(); ++lane)
+        ended[lane] = line.sumsTo(floorOf(laneBegins[lane] + 0.5));
+    std::array<Two, Pairs> pairBegins;
+    for (size_t p = 0; p < Pairs; ++p)
+        pairBegins[p] = Two{laneBegins[2 * p], laneBegins[2 * p + 1]};
+    // Where the sums start, so that a place on the line becomes an entry among them in the
+    // vector: both are whole numbers, and their difference is exact.
+    const double from = double(line.from());
+    using Entries = int32_t __attribute__((vector_size(8)));
     for (size_t k = 0; k < signs.size(); ++k) {
         // Bit k ends this far past each shift's first bit, alike for all of them.
         const double end = double(k + 1) * length;
-        for (size_t s = 0; s < Shifts; ++s) {
-            const Tones& sumsTo = line.sumsTo(floorOf(begins[s] + end + 0.5));
-            const Two mark = sumsTo.mark - ended[s].mark;
-            const Two space = sumsTo.space - ended[s].space;
-            const Two markSquares = mark * mark;
-            const Two spaceSquares = space * space;
-            const double difference =
-                (markSquares[0] + markSquares[1]) - (spaceSquares[0] + spaceSquares[1]);
+        for (size_t p = 0; p < Pairs; ++p) {
+            const Entries entries =
+                __builtin_convertvector(floorsOf(pairBegins[p] + end + 0.5) - from, Entries);
+            const Tones& first = line.sumsAt(size_t(entries[0]));
+            const Tones& second = line.sumsAt(size_t(entries[1]));
+            const Two firstMark = first.mark - ended[2 * p].mark;
+            const Two secondMark = second.mark - ended[2 * p + 1].mark;
+            const Two firstSpace = first.space - ended[2 * p].space;
+            const Two secondSpace = second.space - ended[2 * p + 1].space;
+            const Two firstMarks = firstMark * firstMark;
+            const Two secondMarks = secondMark * secondMark;
+            const Two firstSpaces = firstSpace * firstSpace;
+            const Two secondSpaces = secondSpace * secondSpace;
+            // Each lane's real part squared plus its imaginary part squared.
+            const Two marks = __builtin_shufflevector(firstMarks, secondMarks, 0, 2) +
+                              __builtin_shufflevector(firstMarks, secondMarks, 1, 3);
+            const Two spaces = __builtin_shufflevector(firstSpaces, secondSpaces, 0, 2) +
+                               __builtin_shufflevector(firstSpaces, secondSpaces, 1, 3);
             // Times one or minus one, exact either way: the bits are random, a branch on them
             // is mispredicted half the time.
-            sums[s] += difference * signs[k];
-            ended[s] = sumsTo;
+            sums[p] += (marks - spaces) * signs[k];
+            ended[2 * p] = first;
+            ended[2 * p + 1] = second;
         }
     }
-    return sums;
+    std::array<double, Shifts> fitOf;
+    for (size_t s = 0; s < Shifts; ++s)
+        fitOf[s] = sums[s / 2][s % 2];
+    return fitOf;
 }
 
 } // namespace
@@ -231,9 +271,10 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     const int markHz = (etsi.markHz + bell.markHz) / 2;
     const int spaceHz = (etsi.spaceHz + bell.spaceHz) / 2;
     static const Mixers mixers(markHz, spaceHz);
-    std::vector<float> heard(size_t(to - from));
-    line.read(from, int(to - from), heard.data());
-    const MixedLine mixed(heard, from, mixers);
+    // Not zeroed first either: the read fills it.
+    const std::unique_ptr<float[]> heard(new float[size_t(to - from)]);
+    line.read(from, int(to - from), heard.get());
+    const MixedLine mixed(heard.get(), size_t(to - from), from, mixers);
 
     // The receiver placed the bits to within a few samples: move them to where they fit best.
     std::vector<double> signs;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace lineaudio {
@@ -14,18 +13,41 @@ public:
     void filter(const int16_t* samples, float* filtered, int count);
 
 private:
-    // One biquad in transposed direct form II.
-    struct Section {
-        float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        float z1 = 0, z2 = 0;
-        float filter(float x) {
-            const float y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
+    using Lanes = float __attribute__((vector_size(16)));
+    using Mask = int32_t __attribute__((vector_size(16)));
+
+    // The two biquads in transposed direct form II, side by side in the lanes of a vector: the
+    // second section takes a sample while the first takes the next, so that one vector operation
+    // serves both. The first section is lane 2, the second lane 0; the other lanes' coefficients
+    // are zero. A high-pass section's numerator is b0 times (1, -2, 1), so one product serves
+    // its three terms: doubling is exact, and so is the sign.
+    struct Sections {
+        Lanes b0{}, a1{}, a2{};
+        Lanes z1{}, z2{};
+        Lanes filter(Lanes x) {
+            const Lanes bx = b0 * x;
+            const Lanes y = bx + z1;
+            z1 = z2 - (2 * bx + a1 * y);
+            z2 = bx - a2 * y;
+            return y;
+        }
+        // The same where only the sections in the lanes set in taking take x.
+        Lanes filterOnly(Mask taking, Lanes x) {
+            const Lanes z1Before = z1;
+            const Lanes z2Before = z2;
+            const Lanes y = filter(x);
+            z1 = taking ? z1 : z1Before;
+            z2 = taking ? z2 : z2Before;
             return y;
         }
     };
-    std::array<Section, 2> m_sections;
+    // The filter's work, called only from its own file: AVX2's three-operand forms save the
+    // copies of registers that the sections' operations take, and enable no FMA, so that every
+    // operation stays the same.
+    [[gnu::target_clones("avx2", "default")]] static void
+    filterWith(Sections& sections, const int16_t* samples, float* filtered, int count);
+
+    Sections m_sections;
 };
 
 } // namespace lineaudio

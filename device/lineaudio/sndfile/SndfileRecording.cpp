@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace lineaudio {
 
@@ -24,6 +26,26 @@ constexpr int HighestRate = SampleRate * 256;
 // The lengths a streaming recorder puts in its header before it knows the real one.
 constexpr qint64 StreamingLength = 0xFFFFFFFF;
 constexpr qint64 SignedStreamingLength = 0x7FFFFFFF;
+
+// std::lrint of a sample's value, which lies within the 16 bits, in the default rounding mode:
+// adding and taking away 1.5 * 2^23 leaves no bits below the units, rounded half to even. The
+// call, which the baseline instruction set cannot inline, kept the loop from being vectorised.
+float roundedHalfToEven(float value) {
+    constexpr float Shift = 12582912.0f;
+    return (value + Shift) - Shift;
+}
+
+// Whether no sample is infinite or not a number, without a branch a sample: their exponent
+// bits are all ones, so one more carries into the sign bit.
+bool allFinite(const float* samples, size_t count) {
+    uint32_t carries = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &samples[i], sizeof bits);
+        carries |= (bits & 0x7F800000u) + 0x00800000u;
+    }
+    return (carries & 0x80000000u) == 0;
+}
 
 // Why libsndfile cannot open a file, in the program's language; its own words, which name the
 // fault in the file, kept behind.
@@ -105,7 +127,7 @@ AudioSource::Read SndfileRecording::read(int16_t* frames, int maxFrames) {
         return result;
     const size_t taken = std::min(wanted, m_output.size());
     for (size_t i = 0; i < taken; ++i)
-        frames[i] = int16_t(std::lrint(std::clamp(m_output[i], -1.0f, 1.0f) * 32767.0f));
+        frames[i] = int16_t(roundedHalfToEven(std::clamp(m_output[i], -1.0f, 1.0f) * 32767.0f));
     m_output.erase(m_output.begin(), m_output.begin() + ptrdiff_t(taken));
     result.frames = int(taken / m_lines);
     result.ended = result.frames == 0;
@@ -141,7 +163,7 @@ void SndfileRecording::fill(int wantedFrames, AudioSource::Read& result) {
                 return;
             continue;
         }
-        std::vector<float> out(size_t(InputBlock * m_ratio + 16) * m_lines);
+        Samples out(size_t(InputBlock * m_ratio + 16) * m_lines);
         SRC_DATA data{};
         data.data_in = m_input.data();
         data.input_frames = long(m_input.size() / m_lines);
@@ -169,6 +191,8 @@ bool SndfileRecording::shrankSinceOpened() const {
 }
 
 void SndfileRecording::checkInputSamples(size_t from, AudioSource::Read& result) {
+    if (allFinite(m_input.data() + from, m_input.size() - from))
+        return;
     for (size_t i = from; i < m_input.size(); ++i) {
         if (!std::isfinite(m_input[i])) {
             m_input[i] = 0;

@@ -24,6 +24,17 @@ public:
     int lines() const override { return m_lines; }
 
 private:
+    // Grows without zeroing what it adds: a read fills it at once, and zeroing each block of
+    // samples first cost about as much as converting them.
+    template <typename T>
+    struct UninitialisedAllocator : std::allocator<T> {
+        template <typename U>
+        void construct(U* at) {
+            ::new (static_cast<void*>(at)) U;
+        }
+    };
+    using Samples = std::vector<float, UninitialisedAllocator<float>>;
+
     // Reads and resamples into m_output.
     void fill(int wantedFrames, AudioSource::Read& result);
     ControlStatus refuse(const QString& what);
@@ -45,8 +56,8 @@ private:
     bool m_cutWhilePlaying = false;
     // The file's size when it was opened.
     qint64 m_size = 0;
-    std::vector<float> m_input;
-    std::vector<float> m_output;
+    Samples m_input;
+    Samples m_output;
 };
 
 } // namespace lineaudio

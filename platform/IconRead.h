@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/SideThread.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QString>
-
-#include "platform/SideThread.h"
 
 #include <vector>
 

@@ -5,9 +5,8 @@
 SideThread::SideThread(std::function<void()> work) {
     try {
         m_thread = std::thread(std::move(work));
-        m_started = true;
     } catch (const std::system_error&) {
-        // No thread: started() tells the owner.
+        // No thread: the work is left to its owner.
     }
 }
 

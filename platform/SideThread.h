@@ -5,8 +5,8 @@
 
 // Runs a piece of start-up work on a thread of its own while the caller does something else.
 // wait() returns once the work is done; so does the destructor. Without a thread to spare the work
-// is not done here, and started() says so: its owner then does it itself, or leaves it to where it
-// would have happened anyway. The work must not throw.
+// is not done here: its owner then does it itself, or leaves it to where it would have happened
+// anyway. The work must not throw.
 class SideThread {
 public:
     explicit SideThread(std::function<void()> work);
@@ -14,10 +14,8 @@ public:
     SideThread(const SideThread&) = delete;
     SideThread& operator=(const SideThread&) = delete;
 
-    bool started() const { return m_started; }
     void wait();
 
 private:
     std::thread m_thread;
-    bool m_started = false;
 };

@@ -281,25 +281,23 @@ void FskCorrelator::weighAndJudge(const std::array<FskCorrelator*, N>& correlato
         // The last few of the ring's stretch on their own, so that nothing past it is written.
         if (const int rest = run - whole; rest > 0) {
             for (size_t c = 0; c < N; ++c) {
-                FskCorrelator& correlator = *correlators[c];
-                Correlation* correlations = correlator.m_ring.correlations.data() + slot + whole;
-                float* differences = correlator.m_ring.differences.data() + slot + whole;
+                Correlation* tailCorrelations = correlations[c] + slot + whole;
+                float* tailDifferences = differences[c] + slot + whole;
                 std::array<Correlation, 4> lastCorrelations{};
                 std::array<float, 4> lastPowers{};
                 std::array<float, 4> lastDifferences;
-                std::copy_n(correlations, rest, lastCorrelations.begin());
-                std::copy_n(correlator.m_power.data() + done + whole, rest, lastPowers.begin());
-                excess[c] = correlator.weighFour(lastCorrelations.data(), lastPowers.data(),
-                                                 lastDifferences.data());
-                std::copy_n(lastCorrelations.begin(), rest, correlations);
-                std::copy_n(lastDifferences.begin(), rest, differences);
+                std::copy_n(tailCorrelations, rest, lastCorrelations.begin());
+                std::copy_n(powers[c] + done + whole, rest, lastPowers.begin());
+                excess[c] = weighers[c]->weighFour(lastCorrelations.data(), lastPowers.data(),
+                                                   lastDifferences.data());
+                std::copy_n(lastCorrelations.begin(), rest, tailCorrelations);
+                std::copy_n(lastDifferences.begin(), rest, tailDifferences);
             }
             judge(excess, done + whole, rest);
         }
         if (slot == 0)
-            for (FskCorrelator* correlator : correlators)
-                correlator->m_ring.differences[CorrelationRing::Size] =
-                    correlator->m_ring.differences[0];
+            for (size_t c = 0; c < N; ++c)
+                differences[c][CorrelationRing::Size] = differences[c][0];
         done += run;
     }
     for (size_t c = 0; c < N; ++c) {

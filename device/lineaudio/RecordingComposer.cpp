@@ -1,6 +1,7 @@
 #include "device/lineaudio/RecordingComposer.h"
 
 #include "device/lineaudio/ClipStandard.h"
+#include "device/lineaudio/SampleRounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,15 +29,6 @@ namespace {
 // The sum of four uniform 16-bit values: mean 4 * 65535 / 2, standard deviation 65536 / sqrt(3).
 constexpr float UniformSumMean = 2 * 65535.0F;
 constexpr float UniformSumDeviation = 65536.0F / std::numbers::sqrt3_v<float>;
-
-// Clamped to 16 bits and rounded to the nearest integer, ties to even, as std::lrint does in the
-// default rounding mode: for a float within 2^22 of zero, adding 1.5 * 2^23 rounds it to an
-// integer and taking that away again is exact. Unlike a call of lrint, the loop vectorises.
-int16_t roundToSample(float value) {
-    constexpr float Rounder = 12582912.0F;
-    const float clamped = std::clamp(value, -32768.0F, 32767.0F);
-    return int16_t((clamped + Rounder) - Rounder);
-}
 
 // splitmix64 is a counter passed through a mix, so the draws of a piece are independent of one
 // another and the loop runs in vector lanes where the processor has wide ones.

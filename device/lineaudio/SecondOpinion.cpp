@@ -1,11 +1,11 @@
 #include "device/lineaudio/SecondOpinion.h"
 
 #include "device/lineaudio/MessageArbiter.h"
+#include "device/lineaudio/SampleRounding.h"
 #include "device/lineaudio/SpandspFskReceiver.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <numeric>
 
 namespace lineaudio {
@@ -148,8 +148,7 @@ void SecondOpinion::replay(int64_t from, int64_t to) {
         const int count = int(std::min<int64_t>(ReplayBlock, to - at));
         m_line.read(at, count, heard.data());
         for (int i = 0; i < count; ++i)
-            block[size_t(i)] =
-                int16_t(std::lrint(std::clamp(heard[size_t(i)], -32768.0f, 32767.0f)));
+            block[size_t(i)] = roundToSample(heard[size_t(i)]);
         etsi.process(block.data(), count, at);
         bell.process(block.data(), count, at);
     }

@@ -113,12 +113,16 @@ void SoftFskReceiver::findTransitions(int count, int64_t position, const uint8_t
     m_previousDifference = previous;
 }
 
-void SoftFskReceiver::keepLookBack(int count, int64_t position) {
+void SoftFskReceiver::restartLookBackAfterGap(int64_t position) {
     // Where the line skipped samples, what came before is not the line before this block.
     if (position != m_lookBackUntil) {
-        m_lookBackFrom = position;
+        m_lookBackFrom = m_lookBackUntil = position;
         m_differenceBeforeLookBack = 0;
     }
+}
+
+void SoftFskReceiver::keepLookBack(int count, int64_t position) {
+    restartLookBackAfterGap(position);
     m_lookBackUntil = position + count;
     if (m_lookBackUntil - m_lookBackFrom > LookBackSamples) {
         m_lookBackFrom = m_lookBackUntil - LookBackSamples;
@@ -129,10 +133,7 @@ void SoftFskReceiver::keepLookBack(int count, int64_t position) {
 
 void SoftFskReceiver::wake(int64_t position) {
     m_awake = true;
-    if (position != m_lookBackUntil) {
-        m_lookBackFrom = m_lookBackUntil = position;
-        m_differenceBeforeLookBack = 0;
-    }
+    restartLookBackAfterGap(position);
     m_clock.resume(m_lookBackFrom);
     m_previousDifference = m_differenceBeforeLookBack;
     // Read as a line without clear FSK, where the estimator finds no rate.

@@ -36,6 +36,8 @@ private:
     // While the clock rests: the block's last samples, which it reads first once it wakes, are
     // kept in the correlator's ring.
     void keepLookBack(int count, int64_t position);
+    // The look-back starts afresh at position where the line's samples do not go on from it.
+    void restartLookBackAfterGap(int64_t position);
     // At the block from position on.
     void wake(int64_t position);
 

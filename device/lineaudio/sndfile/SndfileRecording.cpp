@@ -2,6 +2,7 @@
 
 #include "device/lineaudio/ClipStandard.h"
 #include "device/lineaudio/MultiLineDecoder.h"
+#include "device/lineaudio/SampleRounding.h"
 
 #include <QRegularExpression>
 
@@ -26,14 +27,6 @@ constexpr int HighestRate = SampleRate * 256;
 // The lengths a streaming recorder puts in its header before it knows the real one.
 constexpr qint64 StreamingLength = 0xFFFFFFFF;
 constexpr qint64 SignedStreamingLength = 0x7FFFFFFF;
-
-// std::lrint of a sample's value, which lies within the 16 bits, in the default rounding mode:
-// adding and taking away 1.5 * 2^23 leaves no bits below the units, rounded half to even. The
-// call, which the baseline instruction set cannot inline, kept the loop from being vectorised.
-float roundedHalfToEven(float value) {
-    constexpr float Shift = 12582912.0f;
-    return (value + Shift) - Shift;
-}
 
 // Whether no sample is infinite or not a number, without a branch a sample: their exponent
 // bits are all ones, so one more carries into the sign bit.
@@ -127,7 +120,7 @@ AudioSource::Read SndfileRecording::read(int16_t* frames, int maxFrames) {
         return result;
     const size_t taken = std::min(wanted, m_output.size());
     for (size_t i = 0; i < taken; ++i)
-        frames[i] = int16_t(roundedHalfToEven(std::clamp(m_output[i], -1.0f, 1.0f) * 32767.0f));
+        frames[i] = int16_t(roundHalfToEven(std::clamp(m_output[i], -1.0f, 1.0f) * 32767.0f));
     m_output.erase(m_output.begin(), m_output.begin() + ptrdiff_t(taken));
     result.frames = int(taken / m_lines);
     result.ended = result.frames == 0;

@@ -1,6 +1,8 @@
-// The squelch that keeps the receivers asleep on a quiet line: what it takes for quiet, and that
-// the weakest messages the receivers take still decode after long silence, wherever they start.
+// The squelch that keeps the receivers asleep on a quiet line: the exact sums it weighs a block
+// by, what it takes for quiet, and that the weakest messages the receivers take still decode after
+// long silence, wherever they start.
 #include "device/lineaudio/ClipStandard.h"
+#include "device/lineaudio/SampleSums.h"
 #include "device/lineaudio/Squelch.h"
 #include "fixtures/LineAudioFixtures.h"
 #include "linesim/DtmfTransmitter.h"
@@ -79,6 +81,38 @@ class LineAudioSquelchTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Extremes that overflow 32-bit sums, at lengths off the vector's width and beyond the runs
+    // it sums plainly in 32 bits.
+    void sumsAreExact_data() {
+        QTest::addColumn<std::vector<int16_t>>("samples");
+        QTest::newRow("one sample") << std::vector<int16_t>{-32768};
+        QTest::newRow("17 of the lowest value") << std::vector<int16_t>(17, -32768);
+        QTest::newRow("100 000 of the lowest value") << std::vector<int16_t>(100000, -32768);
+        QTest::newRow("70 001 of the highest value") << std::vector<int16_t>(70001, 32767);
+        std::vector<int16_t> extremes;
+        for (int i = 0; i < 33; ++i)
+            extremes.push_back(i % 3 == 0 ? int16_t(32767) : int16_t(-32768));
+        QTest::newRow("the two extremes, mixed") << extremes;
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> anySample(-32768, 32767);
+        std::vector<int16_t> noise(40000);
+        for (int16_t& sample : noise)
+            sample = int16_t(anySample(random));
+        QTest::newRow("random samples") << noise;
+    }
+    void sumsAreExact() {
+        QFETCH(std::vector<int16_t>, samples);
+        int64_t sum = 0;
+        int64_t sumOfSquares = 0;
+        for (const int16_t sample : samples) {
+            sum += sample;
+            sumOfSquares += int64_t(sample) * sample;
+        }
+        const SampleSums sums = sumsOf(samples.data(), int(samples.size()));
+        QCOMPARE(sums.sum, sum);
+        QCOMPARE(sums.sumOfSquares, sumOfSquares);
+    }
+
     void tellsQuietBlocks_data() {
         QTest::addColumn<std::vector<int16_t>>("samples");
         QTest::addColumn<bool>("quiet");

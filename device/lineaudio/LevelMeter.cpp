@@ -1,5 +1,7 @@
 #include "device/lineaudio/LevelMeter.h"
 
+#include "device/lineaudio/SampleSums.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,20 +18,10 @@ constexpr int TopStep = 30;
 // Keeps a level that lies on a step's edge, full scale among them, from rounding below it.
 constexpr double EdgeTolerance = 1e-9;
 
-// Exact integer sums, in vector lanes where the processor has wide ones: the meter sees every
-// sample of every line.
-__attribute__((target_clones("avx2", "default"))) int64_t sumOfSquares(const int16_t* samples,
-                                                                       int count) {
-    int64_t sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += int32_t(samples[i]) * samples[i];
-    return sum;
-}
-
 } // namespace
 
 void LevelMeter::add(const int16_t* samples, int count) {
-    m_sumOfSquares += sumOfSquares(samples, count);
+    m_sumOfSquares += sumsOf(samples, count).sumOfSquares;
     m_count += count;
 }
 

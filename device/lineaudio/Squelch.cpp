@@ -1,5 +1,7 @@
 #include "device/lineaudio/Squelch.h"
 
+#include "device/lineaudio/SampleSums.h"
+
 #include <cmath>
 
 namespace lineaudio::squelch {
@@ -11,15 +13,10 @@ const double QuietPower = 32767.0 * 32767.0 / 2 * std::pow(10, (-60 - 3.14) / 10
 
 } // namespace
 
-__attribute__((target_clones("avx2", "default"))) bool isQuiet(const int16_t* samples, int count) {
-    // Exact sums, in vector lanes where the processor has wide ones.
-    int64_t sum = 0;
-    int64_t sumOfSquares = 0;
-    for (int i = 0; i < count; ++i) {
-        sum += samples[i];
-        sumOfSquares += int32_t(samples[i]) * samples[i];
-    }
-    const double power = (double(sumOfSquares) - double(sum) * double(sum) / count) / count;
+bool isQuiet(const int16_t* samples, int count) {
+    const SampleSums sums = sumsOf(samples, count);
+    const double power =
+        (double(sums.sumOfSquares) - double(sums.sum) * double(sums.sum) / count) / count;
     return power < QuietPower;
 }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <numbers>
 
 namespace lineaudio {
@@ -26,6 +27,8 @@ constexpr double MaxShiftBits = 0.45;
 constexpr double ShiftStepBits = 0.075;
 // The timings tried, from the largest shift before the edge to the largest after it.
 constexpr int Timings = int(2 * MaxShiftBits / ShiftStepBits + 0.5) + 1;
+// The positions a timing search reads: every timing's, bit by bit.
+constexpr int Positions = Timings * CharacterBits;
 // Where a character follows the last one directly, how far its own best timing lies from the
 // expected one moves the expected timing by this share, and the rate by this share of it spread
 // over the character's ten bits: the timing of one character alone is noisy, and a rate off by
@@ -65,6 +68,40 @@ int64_t nearestSample(double x) {
     const auto whole = int64_t(x);
     const double beyond = x - double(whole);
     return whole + int64_t(beyond >= 0.5) - int64_t(beyond <= -0.5);
+}
+
+// The ring's difference share of the way from output to the next, as BitClock::readBit takes it.
+float between(const float* differences, int output, float share) {
+    const float a = differences[output];
+    const float b = differences[output + 1];
+    return a + share * (b - a);
+}
+
+// Every position of a timing search between two outputs: read[i] lies shares[i] of the way from
+// output outputs[i] to the next. The compiler reads the ring one output at a time; AVX2 gathers
+// eight.
+[[gnu::target("default")]] void readBetween(const float* differences,
+                                            const std::array<int, Positions>& outputs,
+                                            const std::array<float, Positions>& shares,
+                                            float* read) {
+    for (int i = 0; i < Positions; ++i)
+        read[i] = between(differences, outputs[i], shares[i]);
+}
+
+[[gnu::target("avx2")]] void readBetween(const float* differences,
+                                         const std::array<int, Positions>& outputs,
+                                         const std::array<float, Positions>& shares, float* read) {
+    constexpr int Width = 8;
+    int i = 0;
+    for (; i + Width <= Positions; i += Width) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&outputs[i]));
+        const __m256 a = _mm256_i32gather_ps(differences, at, sizeof(float));
+        const __m256 b = _mm256_i32gather_ps(differences + 1, at, sizeof(float));
+        const __m256 share = _mm256_loadu_ps(&shares[i]);
+        _mm256_storeu_ps(read + i, _mm256_add_ps(a, _mm256_mul_ps(share, _mm256_sub_ps(b, a))));
+    }
+    for (; i < Positions; ++i)
+        read[i] = between(differences, outputs[i], shares[i]);
 }
 
 // a * b as the compiler's own complex product has it for finite values, without its check for
@@ -400,8 +437,9 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
     // Every position of the search is taken as an offset from the edge's own sample: exact, and
     // positive, the earliest being half a bit less the largest shift after the edge. They go
     // bit by bit, in the order a timing's score adds them, every timing side by side, each stage
-    // one plain loop over all of them, which the compiler vectorises all but the ring's reads of;
-    // the scores add up all timings at once, each lane in the order of one timing's own sum.
+    // one plain loop over all of them, which the compiler vectorises (the ring's reads gathered
+    // by hand); the scores add up all timings at once, each lane in the order of one timing's own
+    // sum.
     const int64_t from = outputBefore(edge);
     std::array<double, Timings> shifts;
     std::array<double, Timings> edges;
@@ -413,7 +451,6 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
     std::array<double, CharacterBits> middles;
     for (int bit = 0; bit < CharacterBits; ++bit)
         middles[bit] = (ScoreOrder[bit] + 0.5) * bitSamples;
-    constexpr int Positions = Timings * CharacterBits;
     std::array<double, Positions> offsets;
     for (int bit = 0; bit < CharacterBits; ++bit)
         for (int timing = 0; timing < Timings; ++timing)
@@ -429,11 +466,7 @@ BitClock::clearestShift(const float* differences, double edge, double bitSamples
     constexpr int ScoreLanes = 16;
     static_assert(ScoreLanes >= Timings);
     std::array<float, Positions + ScoreLanes - Timings> read;
-    for (int i = 0; i < Positions; ++i) {
-        const float a = differences[outputs[i]];
-        const float b = differences[outputs[i] + 1];
-        read[i] = a + shares[i] * (b - a);
-    }
+    readBetween(differences, outputs, shares, read.data());
     std::fill(read.begin() + Positions, read.end(), 0.0f);
     // Every timing's score at once, in lanes of a vector as wide as the timings round up to: the
     // last few lanes of each bit read on into the next bit's, and go nowhere.

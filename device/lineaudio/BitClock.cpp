@@ -347,11 +347,14 @@ int64_t BitClock::nextDue() const {
 inline Correlation BitClock::readBit(double correlatorPosition) const {
     const int64_t before = outputBefore(correlatorPosition);
     const float share = float(correlatorPosition - double(before));
-    const Correlation& a = m_ring.correlations[CorrelationRing::slot(before)];
-    const Correlation& b = m_ring.correlations[CorrelationRing::slot(before + 1)];
-    return {a.space + share * (b.space - a.space), a.mark + share * (b.mark - a.mark),
-            a.difference + share * (b.difference - a.difference),
-            a.energy + share * (b.energy - a.energy)};
+    // Every sum alike, each part of the complex ones on its own, side by side.
+    using Sums = std::array<float, sizeof(Correlation) / sizeof(float)>;
+    const auto a = std::bit_cast<Sums>(m_ring.correlations[CorrelationRing::slot(before)]);
+    const auto b = std::bit_cast<Sums>(m_ring.correlations[CorrelationRing::slot(before + 1)]);
+    Sums read;
+    for (size_t i = 0; i < read.size(); ++i)
+        read[i] = a[i] + share * (b[i] - a[i]);
+    return std::bit_cast<Correlation>(read);
 }
 
 inline float BitClock::differenceAt(double correlatorPosition) const {
@@ -630,9 +633,12 @@ unsigned BitClock::readBits(double edge, const std::array<Correlation, Character
     // the combinations, and the best one with each clear bit turned on its own (from which the
     // tried bits' readings as in the best sequence and the clear bits' both ways come).
     float strongestCombination = 0;
-    std::array<std::array<float, 2>, TriedBits> byTurn{}; // each tried bit turned or not
     for (const float strength : strengths)
         strongestCombination = std::max(strongestCombination, strength);
+    // Each tried bit turned or not. Unrolled, each slot is a tried bit's own and stays in a
+    // register.
+    std::array<std::array<float, 2>, TriedBits> byTurn{};
+#pragma GCC unroll 4
     for (int k = 0; k < TriedBits; ++k) {
         for (unsigned combination = 0; combination < sequencelanes::Lanes; ++combination) {
             float& slot = byTurn[k][(combination >> k) & 1];

@@ -121,7 +121,8 @@ correlateGroupIn(const std::array<float, DtmfToneDetector::HopSamples>& samples,
     Vector sums[Vectors] = {};
     float energy = 0;
     const Correlators::GroupSample* exponentials = group.data();
-#pragma GCC unroll 3
+    // Three passes of seventeen samples: the loop's own count and branch all but vanish.
+#pragma GCC unroll 17
     for (const float sample : samples) {
         for (size_t v = 0; v < Vectors; ++v) {
             Vector exponential;
@@ -141,8 +142,8 @@ correlateGroupIn(const std::array<float, DtmfToneDetector::HopSamples>& samples,
 using Four = float __attribute__((vector_size(16)));
 using Eight = float __attribute__((vector_size(32)));
 
-// A vector of eight floats where the processor has none lives in memory, so the plain version
-// keeps two of four.
+// Where the processor has no vector of eight floats, one would live in memory from sample to
+// sample, so the plain version keeps two of four.
 [[gnu::target("default")]] float
 correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
                const Correlators::Group& group, std::complex<float>* tones) {
@@ -208,7 +209,9 @@ void DtmfToneDetector::analyseHop() {
         weighGroup(window, 1, toneEnergy);
         key = keyInWindow(toneEnergy, windowEnergy);
     }
-    follow(key, window, m_hopStart);
+    // With no key in the window and none sounding there is nothing to follow.
+    if (key.key != 0 || m_key.key != 0)
+        follow(key, window, m_hopStart);
     m_previousHighPending = loud && !highDone;
     if (m_previousHighPending)
         m_previousSamples = m_hop;

@@ -41,22 +41,23 @@ constexpr int MaxMissedWindows = 3;
 // is for the message's rhythm to judge.
 constexpr int MinWindows = 2;
 
-// The correlators: each tone's complex exponential over one half window, its real and imaginary
-// parts sample by sample with the eight tones side by side (so that the eight sums run in vector
-// lanes), and the rotation that undoes the turn a tone of exactly that frequency makes over one
-// half window.
+// The correlators: each tone's complex exponential over one half window, sample by sample. A
+// group's four tones lie side by side, their real parts and then their imaginary parts, so that
+// the group's eight sums run in the lanes of one vector; and the rotation that undoes the turn a
+// tone of exactly that frequency makes over one half window.
 struct Correlators {
-    using Tones = std::array<float, 8>;
-    std::array<Tones, DtmfToneDetector::HopSamples> real;
-    std::array<Tones, DtmfToneDetector::HopSamples> imaginary;
+    using GroupSample = std::array<float, 8>;
+    using Group = std::array<GroupSample, DtmfToneDetector::HopSamples>;
+    std::array<Group, 2> groups;
     std::array<std::complex<float>, 8> hopUnturn;
     Correlators() {
         for (size_t t = 0; t < ToneHz.size(); ++t) {
             const double omega = 2 * std::numbers::pi * ToneHz[t] / SampleRate;
-            for (size_t n = 0; n < real.size(); ++n) {
+            Group& group = groups[t / 4];
+            for (size_t n = 0; n < group.size(); ++n) {
                 const std::complex<float> exponential = std::polar(1.0f, float(-omega * double(n)));
-                real[n][t] = exponential.real();
-                imaginary[n][t] = exponential.imag();
+                group[n][t % 4] = exponential.real();
+                group[n][t % 4 + 4] = exponential.imag();
             }
             hopUnturn[t] = std::polar(1.0f, float(-omega * DtmfToneDetector::HopSamples));
         }
@@ -66,6 +67,12 @@ struct Correlators {
 const Correlators& correlators() {
     static const Correlators instance;
     return instance;
+}
+
+// The product of two complex numbers as std::complex forms it, without its test for a NaN result,
+// which costs more than the product: the correlators' sums are never infinite.
+std::complex<float> times(std::complex<float> a, std::complex<float> b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
 // The strongest tone of a group and whether it stands out of the group.
@@ -99,30 +106,54 @@ double deviation(int tone, std::complex<float> turn) {
            ToneHz[size_t(tone)];
 }
 
-// The correlators of one group's four tones over a half window, the four sums in the lanes of
-// one vector; and the half window's energy, where asked for. Each sum is a chain from sample to
-// sample, so the energy's sum of squares runs beside the correlators' at no cost.
-template <size_t First, bool WithEnergy = false>
-float correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
-                     std::array<std::complex<float>, 8>& hop) {
-    using Four = float __attribute__((vector_size(16)));
-    const Correlators& c = correlators();
-    Four real{};
-    Four imaginary{};
+// The correlators of one group's four tones over a half window, into tones; and the half
+// window's energy. The group's eight sums run in the lanes of vectors as wide as the processor
+// has; the body is inlined into each version, so that it is compiled for that processor. Each
+// sum is a chain from sample to sample, so the energy's sum of squares runs beside the
+// correlators' at no cost.
+template <typename Vector>
+[[gnu::always_inline]] inline float
+correlateGroupIn(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+                 const Correlators::Group& group, std::complex<float>* tones) {
+    constexpr size_t Lanes = sizeof(Vector) / sizeof(float);
+    constexpr size_t Vectors = sizeof(Correlators::GroupSample) / sizeof(Vector);
+    // A plain array: std::array would drop the vector's attribute from its element type.
+    Vector sums[Vectors] = {};
     float energy = 0;
-    for (size_t n = 0; n < samples.size(); ++n) {
-        Four cosines;
-        Four sines;
-        std::memcpy(&cosines, c.real[n].data() + First, sizeof cosines);
-        std::memcpy(&sines, c.imaginary[n].data() + First, sizeof sines);
-        real += samples[n] * cosines;
-        imaginary += samples[n] * sines;
-        if constexpr (WithEnergy)
-            energy += samples[n] * samples[n];
+    const Correlators::GroupSample* exponentials = group.data();
+    // Three passes of seventeen samples: the loop's own count and branch all but vanish.
+#pragma GCC unroll 17
+    for (const float sample : samples) {
+        for (size_t v = 0; v < Vectors; ++v) {
+            Vector exponential;
+            std::memcpy(&exponential, exponentials->data() + v * Lanes, sizeof exponential);
+            sums[v] += sample * exponential;
+        }
+        energy += sample * sample;
+        ++exponentials;
     }
+    Correlators::GroupSample parts;
+    std::memcpy(parts.data(), sums, sizeof parts);
     for (size_t t = 0; t < 4; ++t)
-        hop[First + t] = {real[t], imaginary[t]};
+        tones[t] = {parts[t], parts[t + 4]};
     return energy;
+}
+
+using Four = float __attribute__((vector_size(16)));
+using Eight = float __attribute__((vector_size(32)));
+
+// Where the processor has no vector of eight floats, one would live in memory from sample to
+// sample, so the plain version keeps two of four.
+[[gnu::target("default")]] float
+correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+               const Correlators::Group& group, std::complex<float>* tones) {
+    return correlateGroupIn<Four>(samples, group, tones);
+}
+
+[[gnu::target("avx2")]] float
+correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+               const Correlators::Group& group, std::complex<float>* tones) {
+    return correlateGroupIn<Eight>(samples, group, tones);
 }
 
 } // namespace
@@ -147,15 +178,17 @@ void DtmfToneDetector::process(const float* samples, int count, int64_t position
 
 void DtmfToneDetector::phaseGroup(const Spectrum& hop, int group, Spectrum& window) const {
     // The window is the last half and this one, phased as one correlation.
+    const Correlators& c = correlators();
     for (size_t t = size_t(group) * GroupTones; t < size_t(group + 1) * GroupTones; ++t)
-        window[t] = m_previousHop[t] + correlators().hopUnturn[t] * hop[t];
+        window[t] = m_previousHop[t] + times(c.hopUnturn[t], hop[t]);
 }
 
 void DtmfToneDetector::analyseHop() {
     // The low group's correlators are kept only where the half window is loud enough to hold
     // a key.
     Spectrum hop{};
-    const float energy = correlateGroup<0, true>(m_hop, hop);
+    const Correlators& c = correlators();
+    const float energy = correlateGroup(m_hop, c.groups[0], hop.data());
     const bool loud = energy >= HopGateEnergy;
     if (!loud)
         hop = Spectrum{};
@@ -168,15 +201,17 @@ void DtmfToneDetector::analyseHop() {
     std::array<float, 8> toneEnergy{};
     if (lowGroupMayHoldKey(window, windowEnergy, toneEnergy)) {
         if (m_previousHighPending)
-            correlateGroup<4>(m_previousSamples, m_previousHop);
+            correlateGroup(m_previousSamples, c.groups[1], m_previousHop.data() + 4);
         if (loud)
-            correlateGroup<4>(m_hop, hop);
+            correlateGroup(m_hop, c.groups[1], hop.data() + 4);
         highDone = true;
         phaseGroup(hop, 1, window);
         weighGroup(window, 1, toneEnergy);
         key = keyInWindow(toneEnergy, windowEnergy);
     }
-    follow(key, window, m_hopStart);
+    // With no key in the window and none sounding there is nothing to follow.
+    if (key.key != 0 || m_key.key != 0)
+        follow(key, window, m_hopStart);
     m_previousHighPending = loud && !highDone;
     if (m_previousHighPending)
         m_previousSamples = m_hop;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -180,71 +181,82 @@ struct Placement {
     double length;
 };
 
-// std::floor of both lanes, for x within 2^51 of zero: adding and taking away 1.5 * 2^52 rounds
-// to a whole number, one too many where that lies above x. Two floors in a handful of vector
-// operations, where floorOf takes as many for one.
-Two floorsOf(Two x) {
-    constexpr double Shift = 6755399441055744.0;
-    const Two rounded = (x + Shift) - Shift;
-    return rounded - (rounded > x ? Two{1, 1} : Two{0, 0});
-}
+// Four shifts side by side in the lanes of a vector, each lane computing as its shift would on
+// its own; or one shift's sums at both tones, real and imaginary, in the order of Tones.
+using Four = double __attribute__((vector_size(32)));
 
 // How far each bit placement fits the line: the energy of each bit's own tone less the other's,
-// summed over the bits. All shifts at once, each summing in its own order, so that the shifts'
-// sums run side by side instead of each waiting on its last addition; two shifts go in the two
-// lanes of a vector, which computes each as it would on its own.
+// summed over the bits. Four shifts at once in the lanes of a vector, bit after bit, and the
+// shifts left over one by one; each bit's sums are read at once as four doubles, so that a
+// shift's energies take a handful of vector operations. Every shift sums as it would on its own.
 // signs: per bit, 1 for a mark, -1 for a space.
 // begins: where each shift places the first bit; length: the bits' length, which they share.
-std::array<double, Shifts> fits(const MixedLine& line, const std::vector<double>& signs,
-                                const std::array<double, Shifts>& begins, double length) {
-    // The last pair's second lane repeats the last shift, and is left out of the result.
-    constexpr size_t Pairs = (Shifts + 1) / 2;
-    std::array<double, 2 * Pairs> laneBegins;
-    for (size_t lane = 0; lane < laneBegins.size(); ++lane)
-        laneBegins[lane] = begins[std::min(lane, Shifts - 1)];
-    std::array<Two, Pairs> sums{};
-    // Both tones' sums up to where each shift's last bit ended.
-    std::array<Tones, 2 * Pairs> ended;
-    for (size_t lane = 0; lane < ended.size(); ++lane)
-        ended[lane] = line.sumsTo(floorOf(laneBegins[lane] + 0.5));
-    std::array<Two, Pairs> pairBegins;
-    for (size_t p = 0; p < Pairs; ++p)
-        pairBegins[p] = Two{laneBegins[2 * p], laneBegins[2 * p + 1]};
-    // Where the sums start, so that a place on the line becomes an entry among them in the
-    // vector: both are whole numbers, and their difference is exact.
+// The clones as declared: a function with clones carries them on every declaration.
+[[gnu::target_clones("avx2", "default")]] std::array<double, Shifts>
+fits(const MixedLine& line, const std::vector<double>& signs,
+     const std::array<double, Shifts>& begins, double length) {
+    // Where the sums start, so that a place on the line becomes an entry among them. A place
+    // less the start is exact: the start is a whole number, not negative and not past the
+    // place, so the distance is a whole multiple of the place's unit in the last place and no
+    // larger than the place. Cut to a whole number, that distance is the entry of the place's
+    // floor.
     const double from = double(line.from());
-    using Entries = int32_t __attribute__((vector_size(8)));
-    for (size_t k = 0; k < signs.size(); ++k) {
-        // Bit k ends this far past each shift's first bit, alike for all of them.
-        const double end = double(k + 1) * length;
-        for (size_t p = 0; p < Pairs; ++p) {
-            const Entries entries =
-                __builtin_convertvector(floorsOf(pairBegins[p] + end + 0.5) - from, Entries);
-            const Tones& first = line.sumsAt(size_t(entries[0]));
-            const Tones& second = line.sumsAt(size_t(entries[1]));
-            const Two firstMark = first.mark - ended[2 * p].mark;
-            const Two secondMark = second.mark - ended[2 * p + 1].mark;
-            const Two firstSpace = first.space - ended[2 * p].space;
-            const Two secondSpace = second.space - ended[2 * p + 1].space;
-            const Two firstMarks = firstMark * firstMark;
-            const Two secondMarks = secondMark * secondMark;
-            const Two firstSpaces = firstSpace * firstSpace;
-            const Two secondSpaces = secondSpace * secondSpace;
-            // Each lane's real part squared plus its imaginary part squared.
-            const Two marks = __builtin_shufflevector(firstMarks, secondMarks, 0, 2) +
-                              __builtin_shufflevector(firstMarks, secondMarks, 1, 3);
-            const Two spaces = __builtin_shufflevector(firstSpaces, secondSpaces, 0, 2) +
-                               __builtin_shufflevector(firstSpaces, secondSpaces, 1, 3);
+    std::array<double, Shifts> fitOf;
+    constexpr size_t Fours = Shifts / 4;
+    using Entries = int32_t __attribute__((vector_size(16)));
+    for (size_t four = 0; four < Fours; ++four) {
+        Four fourBegins;
+        std::memcpy(&fourBegins, &begins[4 * four], sizeof fourBegins);
+        // Both tones' sums up to where each shift's last bit ended.
+        std::array<Four, 4> ended;
+        for (size_t lane = 0; lane < 4; ++lane)
+            std::memcpy(&ended[lane], &line.sumsTo(floorOf(begins[4 * four + lane] + 0.5)),
+                        sizeof ended[lane]);
+        Four sums{};
+        for (size_t k = 0; k < signs.size(); ++k) {
+            // Bit k ends this far past each shift's first bit, alike for all of them.
+            const double end = double(k + 1) * length;
+            const Entries entries = __builtin_convertvector(fourBegins + end + 0.5 - from, Entries);
+            // Per shift, the bit's mark and space sums, real and imaginary, squared.
+            std::array<Four, 4> squares;
+            for (size_t lane = 0; lane < 4; ++lane) {
+                Four sum;
+                std::memcpy(&sum, &line.sumsAt(size_t(entries[lane])), sizeof sum);
+                const Four bit = sum - ended[lane];
+                squares[lane] = bit * bit;
+                ended[lane] = sum;
+            }
+            // Each shift's real part squared plus its imaginary part squared: the first two
+            // shifts' marks, then their spaces; the same for the last two.
+            const Four first = __builtin_shufflevector(squares[0], squares[1], 0, 4, 2, 6) +
+                               __builtin_shufflevector(squares[0], squares[1], 1, 5, 3, 7);
+            const Four last = __builtin_shufflevector(squares[2], squares[3], 0, 4, 2, 6) +
+                              __builtin_shufflevector(squares[2], squares[3], 1, 5, 3, 7);
+            const Four marks = __builtin_shufflevector(first, last, 0, 1, 4, 5);
+            const Four spaces = __builtin_shufflevector(first, last, 2, 3, 6, 7);
             // Times one or minus one, exact either way: the bits are random, a branch on them
             // is mispredicted half the time.
-            sums[p] += (marks - spaces) * signs[k];
-            ended[2 * p] = first;
-            ended[2 * p + 1] = second;
+            sums += (marks - spaces) * signs[k];
         }
+        std::memcpy(&fitOf[4 * four], &sums, sizeof sums);
     }
-    std::array<double, Shifts> fitOf;
-    for (size_t s = 0; s < Shifts; ++s)
-        fitOf[s] = sums[s / 2][s % 2];
+    // The shifts the fours leave over, each lane's steps on one shift.
+    for (size_t shift = 4 * Fours; shift < Shifts; ++shift) {
+        Four ended;
+        std::memcpy(&ended, &line.sumsTo(floorOf(begins[shift] + 0.5)), sizeof ended);
+        double sum = 0;
+        for (size_t k = 0; k < signs.size(); ++k) {
+            const double end = double(k + 1) * length;
+            Four bitSums;
+            std::memcpy(&bitSums, &line.sumsAt(size_t(int64_t(begins[shift] + end + 0.5 - from))),
+                        sizeof bitSums);
+            const Four bit = bitSums - ended;
+            const Four squares = bit * bit;
+            sum += ((squares[0] + squares[1]) - (squares[2] + squares[3])) * signs[k];
+            ended = bitSums;
+        }
+        fitOf[shift] = sum;
+    }
     return fitOf;
 }
 

@@ -60,6 +60,11 @@ std::vector<uint8_t> bitsOf(const ReceivedMessage& message) {
 // part of a std::complex would be.
 using Two = double __attribute__((vector_size(16)));
 
+// Both tones' values, real and imaginary, in the order of Tones, as one vector: what AVX
+// computes on at once. Or four shifts side by side in its lanes, each lane computing as its shift
+// would on its own.
+using Four = double __attribute__((vector_size(32)));
+
 // The line mixed down at the mark and at the space tone (or the mixers themselves).
 struct Tones {
     Two mark;
@@ -88,7 +93,7 @@ public:
         }
     }
     size_t phaseAt(int64_t position) const { return size_t(position % int64_t(m_tones.size())); }
-    size_t next(size_t phase) const { return phase + 1 == m_tones.size() ? 0 : phase + 1; }
+    size_t period() const { return m_tones.size(); }
     const Tones& tones(size_t phase) const { return m_tones[phase]; }
     const Tones& mirrors(size_t phase) const { return m_mirrors[phase]; }
 
@@ -104,8 +109,47 @@ private:
     std::vector<Tones> m_mirrors;
 };
 
+// The running sums of count samples of the line mixed down at both tones, the first sample at
+// the mixers' phase, and of the mixers at twice the tones over the same samples: entry n holds
+// the samples before n. The mixers are taken in runs up to their period's end, each without a
+// check for the wrap. Both tones' real and imaginary parts are four plain sums, which the
+// compiler puts in one vector where AVX has room for them.
+// The clones as declared: a function with clones carries them on every declaration.
+[[gnu::target_clones("avx2", "default")]] void mixDown(const float* line, size_t count,
+                                                       const Mixers& mixers, size_t phase,
+                                                       Tones* sums, Tones* mirrorSums) {
+    std::array<double, 4> sum{};
+    std::array<double, 4> mirrorSum{};
+    sums[0] = Tones{};
+    mirrorSums[0] = Tones{};
+    for (size_t n = 0; n < count; phase = 0) {
+        const size_t run = std::min(count - n, mixers.period() - phase);
+        const Tones* mixer = &mixers.tones(phase);
+        const Tones* mirror = &mixers.mirrors(phase);
+        for (size_t i = 0; i < run; ++i, ++n) {
+            const double sample = line[n];
+            sum[0] += sample * mixer[i].mark[0];
+            sum[1] += sample * mixer[i].mark[1];
+            sum[2] += sample * mixer[i].space[0];
+            sum[3] += sample * mixer[i].space[1];
+            sums[n + 1].mark[0] = sum[0];
+            sums[n + 1].mark[1] = sum[1];
+            sums[n + 1].space[0] = sum[2];
+            sums[n + 1].space[1] = sum[3];
+            mirrorSum[0] += mirror[i].mark[0];
+            mirrorSum[1] += mirror[i].mark[1];
+            mirrorSum[2] += mirror[i].space[0];
+            mirrorSum[3] += mirror[i].space[1];
+            mirrorSums[n + 1].mark[0] = mirrorSum[0];
+            mirrorSums[n + 1].mark[1] = mirrorSum[1];
+            mirrorSums[n + 1].space[0] = mirrorSum[2];
+            mirrorSums[n + 1].space[1] = mirrorSum[3];
+        }
+    }
+}
+
 // The line between two positions mixed down at both tones, summed from the first position up to
-// any other.
+// any other; and the mixers at twice the tones, for each tone's mirror image, summed alike.
 class MixedLine {
 public:
     // line: count samples from position from on.
@@ -113,54 +157,24 @@ public:
         : m_from(from)
         // Every entry is written before any is read: the memory is not zeroed first, which
         // cost a third of the pass.
-        , m_sums(new Tones[count + 1]) {
-        // Running sums from the first sample: entry n holds the samples before n.
-        Two mark{};
-        Two space{};
-        m_sums[0] = {mark, space};
-        size_t phase = mixers.phaseAt(from);
-        for (size_t n = 0; n < count; ++n) {
-            const double sample = line[n];
-            mark += sample * mixers.tones(phase).mark;
-            space += sample * mixers.tones(phase).space;
-            m_sums[n + 1] = {mark, space};
-            phase = mixers.next(phase);
-        }
+        , m_sums(new Tones[count + 1])
+        , m_mirrorSums(new Tones[count + 1]) {
+        mixDown(line, count, mixers, mixers.phaseAt(from), m_sums.get(), m_mirrorSums.get());
     }
     // Both tones' sums over the samples from the first position up to position.
     const Tones& sumsTo(int64_t position) const { return m_sums[size_t(position - m_from)]; }
     // The same for the position entry samples past the first.
     const Tones& sumsAt(size_t entry) const { return m_sums[entry]; }
+    // Both mirror images' sums over the samples from the first position up to position.
+    const Tones& mirrorSumsTo(int64_t position) const {
+        return m_mirrorSums[size_t(position - m_from)];
+    }
     int64_t from() const { return m_from; }
 
 private:
     int64_t m_from;
     std::unique_ptr<Tones[]> m_sums;
-};
-
-// The mixers at twice the tones summed from the line's first position up to another, asked for
-// at positions that only grow, so that nothing is stored.
-class MirrorSums {
-public:
-    MirrorSums(const Mixers& mixers, int64_t from)
-        : m_mixers(mixers)
-        , m_phase(mixers.phaseAt(from))
-        , m_at(from) {}
-    Tones sumsTo(int64_t position) {
-        for (; m_at < position; ++m_at) {
-            m_mark += m_mixers.mirrors(m_phase).mark;
-            m_space += m_mixers.mirrors(m_phase).space;
-            m_phase = m_mixers.next(m_phase);
-        }
-        return {m_mark, m_space};
-    }
-
-private:
-    const Mixers& m_mixers;
-    size_t m_phase;
-    int64_t m_at;
-    Two m_mark{};
-    Two m_space{};
+    std::unique_ptr<Tones[]> m_mirrorSums;
 };
 
 // A tone's phasor over the samples from `from` up to `to`, from both sums at either end. A real
@@ -180,10 +194,6 @@ struct Placement {
     double begin;
     double length;
 };
-
-// Four shifts side by side in the lanes of a vector, each lane computing as its shift would on
-// its own; or one shift's sums at both tones, real and imaginary, in the order of Tones.
-using Four = double __attribute__((vector_size(32)));
 
 // How far each bit placement fits the line: the energy of each bit's own tone less the other's,
 // summed over the bits. Four shifts at once in the lanes of a vector, bit after bit, and the
@@ -310,16 +320,13 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     int markPairs = 0;
     int spacePairs = 0;
     std::complex<double> previous;
-    // Each bit's samples lie after the last one's.
-    MirrorSums mirrors(mixers, from);
     for (int k = 0; k < count; ++k) {
         const double starts = placement.begin + k * placement.length;
         const auto a = int64_t(std::ceil(starts + EdgeSamples));
         const auto b = int64_t(std::floor(starts + placement.length - EdgeSamples));
-        const Tones mirrorFrom = mirrors.sumsTo(a);
-        const Tones mirrorTo = mirrors.sumsTo(b);
-        const std::complex<double> tone = phasor(mixed.sumsTo(a), mixed.sumsTo(b), mirrorFrom,
-                                                 mirrorTo, bits[k] ? 0 : 1, double(b - a));
+        const std::complex<double> tone =
+            phasor(mixed.sumsTo(a), mixed.sumsTo(b), mixed.mirrorSumsTo(a), mixed.mirrorSumsTo(b),
+                   bits[k] ? 0 : 1, double(b - a));
         if (k > 0 && bits[k] == bits[k - 1]) {
             (bits[k] ? markTurn : spaceTurn) += tone * std::conj(previous);
             ++(bits[k] ? markPairs : spacePairs);

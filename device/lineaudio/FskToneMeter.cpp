@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -59,6 +60,11 @@ std::vector<uint8_t> bitsOf(const ReceivedMessage& message) {
 // part of a std::complex would be.
 using Two = double __attribute__((vector_size(16)));
 
+// Both tones' values, real and imaginary, in the order of Tones, as one vector: what AVX
+// computes on at once. Or four shifts side by side in its lanes, each lane computing as its shift
+// would on its own.
+using Four = double __attribute__((vector_size(32)));
+
 // The line mixed down at the mark and at the space tone (or the mixers themselves).
 struct Tones {
     Two mark;
@@ -87,7 +93,7 @@ public:
         }
     }
     size_t phaseAt(int64_t position) const { return size_t(position % int64_t(m_tones.size())); }
-    size_t next(size_t phase) const { return phase + 1 == m_tones.size() ? 0 : phase + 1; }
+    size_t period() const { return m_tones.size(); }
     const Tones& tones(size_t phase) const { return m_tones[phase]; }
     const Tones& mirrors(size_t phase) const { return m_mirrors[phase]; }
 
@@ -103,8 +109,47 @@ private:
     std::vector<Tones> m_mirrors;
 };
 
+// The running sums of count samples of the line mixed down at both tones, the first sample at
+// the mixers' phase, and of the mixers at twice the tones over the same samples: entry n holds
+// the samples before n. The mixers are taken in runs up to their period's end, each without a
+// check for the wrap. Both tones' real and imaginary parts are four plain sums, which the
+// compiler puts in one vector where AVX has room for them.
+// The clones as declared: a function with clones carries them on every declaration.
+[[gnu::target_clones("avx2", "default")]] void mixDown(const float* line, size_t count,
+                                                       const Mixers& mixers, size_t phase,
+                                                       Tones* sums, Tones* mirrorSums) {
+    std::array<double, 4> sum{};
+    std::array<double, 4> mirrorSum{};
+    sums[0] = Tones{};
+    mirrorSums[0] = Tones{};
+    for (size_t n = 0; n < count; phase = 0) {
+        const size_t run = std::min(count - n, mixers.period() - phase);
+        const Tones* mixer = &mixers.tones(phase);
+        const Tones* mirror = &mixers.mirrors(phase);
+        for (size_t i = 0; i < run; ++i, ++n) {
+            const double sample = line[n];
+            sum[0] += sample * mixer[i].mark[0];
+            sum[1] += sample * mixer[i].mark[1];
+            sum[2] += sample * mixer[i].space[0];
+            sum[3] += sample * mixer[i].space[1];
+            sums[n + 1].mark[0] = sum[0];
+            sums[n + 1].mark[1] = sum[1];
+            sums[n + 1].space[0] = sum[2];
+            sums[n + 1].space[1] = sum[3];
+            mirrorSum[0] += mirror[i].mark[0];
+            mirrorSum[1] += mirror[i].mark[1];
+            mirrorSum[2] += mirror[i].space[0];
+            mirrorSum[3] += mirror[i].space[1];
+            mirrorSums[n + 1].mark[0] = mirrorSum[0];
+            mirrorSums[n + 1].mark[1] = mirrorSum[1];
+            mirrorSums[n + 1].space[0] = mirrorSum[2];
+            mirrorSums[n + 1].space[1] = mirrorSum[3];
+        }
+    }
+}
+
 // The line between two positions mixed down at both tones, summed from the first position up to
-// any other.
+// any other; and the mixers at twice the tones, for each tone's mirror image, summed alike.
 class MixedLine {
 public:
     // line: count samples from position from on.
@@ -112,54 +157,24 @@ public:
         : m_from(from)
         // Every entry is written before any is read: the memory is not zeroed first, which
         // cost a third of the pass.
-        , m_sums(new Tones[count + 1]) {
-        // Running sums from the first sample: entry n holds the samples before n.
-        Two mark{};
-        Two space{};
-        m_sums[0] = {mark, space};
-        size_t phase = mixers.phaseAt(from);
-        for (size_t n = 0; n < count; ++n) {
-            const double sample = line[n];
-            mark += sample * mixers.tones(phase).mark;
-            space += sample * mixers.tones(phase).space;
-            m_sums[n + 1] = {mark, space};
-            phase = mixers.next(phase);
-        }
+        , m_sums(new Tones[count + 1])
+        , m_mirrorSums(new Tones[count + 1]) {
+        mixDown(line, count, mixers, mixers.phaseAt(from), m_sums.get(), m_mirrorSums.get());
     }
     // Both tones' sums over the samples from the first position up to position.
     const Tones& sumsTo(int64_t position) const { return m_sums[size_t(position - m_from)]; }
     // The same for the position entry samples past the first.
     const Tones& sumsAt(size_t entry) const { return m_sums[entry]; }
+    // Both mirror images' sums over the samples from the first position up to position.
+    const Tones& mirrorSumsTo(int64_t position) const {
+        return m_mirrorSums[size_t(position - m_from)];
+    }
     int64_t from() const { return m_from; }
 
 private:
     int64_t m_from;
     std::unique_ptr<Tones[]> m_sums;
-};
-
-// The mixers at twice the tones summed from the line's first position up to another, asked for
-// at positions that only grow, so that nothing is stored.
-class MirrorSums {
-public:
-    MirrorSums(const Mixers& mixers, int64_t from)
-        : m_mixers(mixers)
-        , m_phase(mixers.phaseAt(from))
-        , m_at(from) {}
-    Tones sumsTo(int64_t position) {
-        for (; m_at < position; ++m_at) {
-            m_mark += m_mixers.mirrors(m_phase).mark;
-            m_space += m_mixers.mirrors(m_phase).space;
-            m_phase = m_mixers.next(m_phase);
-        }
-        return {m_mark, m_space};
-    }
-
-private:
-    const Mixers& m_mixers;
-    size_t m_phase;
-    int64_t m_at;
-    Two m_mark{};
-    Two m_space{};
+    std::unique_ptr<Tones[]> m_mirrorSums;
 };
 
 // A tone's phasor over the samples from `from` up to `to`, from both sums at either end. A real
@@ -180,71 +195,78 @@ struct Placement {
     double length;
 };
 
-// std::floor of both lanes, for x within 2^51 of zero: adding and taking away 1.5 * 2^52 rounds
-// to a whole number, one too many where that lies above x. Two floors in a handful of vector
-// operations, where floorOf takes as many for one.
-Two floorsOf(Two x) {
-    constexpr double Shift = 6755399441055744.0;
-    const Two rounded = (x + Shift) - Shift;
-    return rounded - (rounded > x ? Two{1, 1} : Two{0, 0});
-}
-
 // How far each bit placement fits the line: the energy of each bit's own tone less the other's,
-// summed over the bits. All shifts at once, each summing in its own order, so that the shifts'
-// sums run side by side instead of each waiting on its last addition; two shifts go in the two
-// lanes of a vector, which computes each as it would on its own.
+// summed over the bits. Four shifts at once in the lanes of a vector, bit after bit, and the
+// shifts left over one by one; each bit's sums are read at once as four doubles, so that a
+// shift's energies take a handful of vector operations. Every shift sums as it would on its own.
 // signs: per bit, 1 for a mark, -1 for a space.
 // begins: where each shift places the first bit; length: the bits' length, which they share.
-std::array<double, Shifts> fits(const MixedLine& line, const std::vector<double>& signs,
-                                const std::array<double, Shifts>& begins, double length) {
-    // The last pair's second lane repeats the last shift, and is left out of the result.
-    constexpr size_t Pairs = (Shifts + 1) / 2;
-    std::array<double, 2 * Pairs> laneBegins;
-    for (size_t lane = 0; lane < laneBegins.size(); ++lane)
-        laneBegins[lane] = begins[std::min(lane, Shifts - 1)];
-    std::array<Two, Pairs> sums{};
-    // Both tones' sums up to where each shift's last bit ended.
-    std::array<Tones, 2 * Pairs> ended;
-    for (size_t lane = 0; lane < ended.size(); ++lane)
-        ended[lane] = line.sumsTo(floorOf(laneBegins[lane] + 0.5));
-    std::array<Two, Pairs> pairBegins;
-    for (size_t p = 0; p < Pairs; ++p)
-        pairBegins[p] = Two{laneBegins[2 * p], laneBegins[2 * p + 1]};
-    // Where the sums start, so that a place on the line becomes an entry among them in the
-    // vector: both are whole numbers, and their difference is exact.
+// The clones as declared: a function with clones carries them on every declaration.
+[[gnu::target_clones("avx2", "default")]] std::array<double, Shifts>
+fits(const MixedLine& line, const std::vector<double>& signs,
+     const std::array<double, Shifts>& begins, double length) {
+    // Where the sums start, so that a place on the line becomes an entry among them. A place
+    // less the start is exact: the start is a whole number, not negative and not past the
+    // place, so the distance is a whole multiple of the place's unit in the last place and no
+    // larger than the place. Cut to a whole number, that distance is the entry of the place's
+    // floor.
     const double from = double(line.from());
-    using Entries = int32_t __attribute__((vector_size(8)));
-    for (size_t k = 0; k < signs.size(); ++k) {
-        // Bit k ends this far past each shift's first bit, alike for all of them.
-        const double end = double(k + 1) * length;
-        for (size_t p = 0; p < Pairs; ++p) {
-            const Entries entries =
-                __builtin_convertvector(floorsOf(pairBegins[p] + end + 0.5) - from, Entries);
-            const Tones& first = line.sumsAt(size_t(entries[0]));
-            const Tones& second = line.sumsAt(size_t(entries[1]));
-            const Two firstMark = first.mark - ended[2 * p].mark;
-            const Two secondMark = second.mark - ended[2 * p + 1].mark;
-            const Two firstSpace = first.space - ended[2 * p].space;
-            const Two secondSpace = second.space - ended[2 * p + 1].space;
-            const Two firstMarks = firstMark * firstMark;
-            const Two secondMarks = secondMark * secondMark;
-            const Two firstSpaces = firstSpace * firstSpace;
-            const Two secondSpaces = secondSpace * secondSpace;
-            // Each lane's real part squared plus its imaginary part squared.
-            const Two marks = __builtin_shufflevector(firstMarks, secondMarks, 0, 2) +
-                              __builtin_shufflevector(firstMarks, secondMarks, 1, 3);
-            const Two spaces = __builtin_shufflevector(firstSpaces, secondSpaces, 0, 2) +
-                               __builtin_shufflevector(firstSpaces, secondSpaces, 1, 3);
+    std::array<double, Shifts> fitOf;
+    constexpr size_t Fours = Shifts / 4;
+    using Entries = int32_t __attribute__((vector_size(16)));
+    for (size_t four = 0; four < Fours; ++four) {
+        Four fourBegins;
+        std::memcpy(&fourBegins, &begins[4 * four], sizeof fourBegins);
+        // Both tones' sums up to where each shift's last bit ended.
+        std::array<Four, 4> ended;
+        for (size_t lane = 0; lane < 4; ++lane)
+            std::memcpy(&ended[lane], &line.sumsTo(floorOf(begins[4 * four + lane] + 0.5)),
+                        sizeof ended[lane]);
+        Four sums{};
+        for (size_t k = 0; k < signs.size(); ++k) {
+            // Bit k ends this far past each shift's first bit, alike for all of them.
+            const double end = double(k + 1) * length;
+            const Entries entries = __builtin_convertvector(fourBegins + end + 0.5 - from, Entries);
+            // Per shift, the bit's mark and space sums, real and imaginary, squared.
+            std::array<Four, 4> squares;
+            for (size_t lane = 0; lane < 4; ++lane) {
+                Four sum;
+                std::memcpy(&sum, &line.sumsAt(size_t(entries[lane])), sizeof sum);
+                const Four bit = sum - ended[lane];
+                squares[lane] = bit * bit;
+                ended[lane] = sum;
+            }
+            // Each shift's real part squared plus its imaginary part squared: the first two
+            // shifts' marks, then their spaces; the same for the last two.
+            const Four first = __builtin_shufflevector(squares[0], squares[1], 0, 4, 2, 6) +
+                               __builtin_shufflevector(squares[0], squares[1], 1, 5, 3, 7);
+            const Four last = __builtin_shufflevector(squares[2], squares[3], 0, 4, 2, 6) +
+                              __builtin_shufflevector(squares[2], squares[3], 1, 5, 3, 7);
+            const Four marks = __builtin_shufflevector(first, last, 0, 1, 4, 5);
+            const Four spaces = __builtin_shufflevector(first, last, 2, 3, 6, 7);
             // Times one or minus one, exact either way: the bits are random, a branch on them
             // is mispredicted half the time.
-            sums[p] += (marks - spaces) * signs[k];
-            ended[2 * p] = first;
-            ended[2 * p + 1] = second;
+            sums += (marks - spaces) * signs[k];
         }
+        std::memcpy(&fitOf[4 * four], &sums, sizeof sums);
     }
-    std::array<double, Shifts> fitOf;
-    for (size_t s = 0; s < Shifts; ++s)
-        fitOf[s] = sums[s / 2][s % 2];
+    // The shifts the fours leave over, each lane's steps on one shift.
+    for (size_t shift = 4 * Fours; shift < Shifts; ++shift) {
+        Four ended;
+        std::memcpy(&ended, &line.sumsTo(floorOf(begins[shift] + 0.5)), sizeof ended);
+        double sum = 0;
+        for (size_t k = 0; k < signs.size(); ++k) {
+            const double end = double(k + 1) * length;
+            Four bitSums;
+            std::memcpy(&bitSums, &line.sumsAt(size_t(int64_t(begins[shift] + end + 0.5 - from))),
+                        sizeof bitSums);
+            const Four bit = bitSums - ended;
+            const Four squares = bit * bit;
+            sum += ((squares[0] + squares[1]) - (squares[2] + squares[3])) * signs[k];
+            ended = bitSums;
+        }
+        fitOf[shift] = sum;
+    }
     return fitOf;
 }
 
@@ -298,16 +320,13 @@ std::optional<FskTones> measureFskTones(const LineHistory& line, const ReceivedM
     int markPairs = 0;
     int spacePairs = 0;
     std::complex<double> previous;
-    // Each bit's samples lie after the last one's.
-    MirrorSums mirrors(mixers, from);
     for (int k = 0; k < count; ++k) {
         const double starts = placement.begin + k * placement.length;
         const auto a = int64_t(std::ceil(starts + EdgeSamples));
         const auto b = int64_t(std::floor(starts + placement.length - EdgeSamples));
-        const Tones mirrorFrom = mirrors.sumsTo(a);
-        const Tones mirrorTo = mirrors.sumsTo(b);
-        const std::complex<double> tone = phasor(mixed.sumsTo(a), mixed.sumsTo(b), mirrorFrom,
-                                                 mirrorTo, bits[k] ? 0 : 1, double(b - a));
+        const std::complex<double> tone =
+            phasor(mixed.sumsTo(a), mixed.sumsTo(b), mixed.mirrorSumsTo(a), mixed.mirrorSumsTo(b),
+                   bits[k] ? 0 : 1, double(b - a));
         if (k > 0 && bits[k] == bits[k - 1]) {
             (bits[k] ? markTurn : spaceTurn) += tone * std::conj(previous);
             ++(bits[k] ? markPairs : spacePairs);

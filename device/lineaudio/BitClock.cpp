@@ -7,7 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 #include <numbers>
 
 namespace lineaudio {
@@ -80,17 +82,17 @@ float between(const float* differences, int output, float share) {
 // Every position of a timing search between two outputs: read[i] lies shares[i] of the way from
 // output outputs[i] to the next. The compiler reads the ring one output at a time; AVX2 gathers
 // eight.
-[[gnu::target("default")]] void readBetween(const float* differences,
-                                            const std::array<int, Positions>& outputs,
-                                            const std::array<float, Positions>& shares,
-                                            float* read) {
+void readBetweenPlainly(const float* differences, const std::array<int, Positions>& outputs,
+                        const std::array<float, Positions>& shares, float* read) {
     for (int i = 0; i < Positions; ++i)
         read[i] = between(differences, outputs[i], shares[i]);
 }
 
-[[gnu::target("avx2")]] void readBetween(const float* differences,
-                                         const std::array<int, Positions>& outputs,
-                                         const std::array<float, Positions>& shares, float* read) {
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void readBetweenWide(const float* differences,
+                                             const std::array<int, Positions>& outputs,
+                                             const std::array<float, Positions>& shares,
+                                             float* read) {
     constexpr int Width = 8;
     int i = 0;
     for (; i + Width <= Positions; i += Width) {
@@ -102,6 +104,16 @@ float between(const float* differences, int output, float share) {
     }
     for (; i < Positions; ++i)
         read[i] = between(differences, outputs[i], shares[i]);
+}
+#endif
+
+void readBetween(const float* differences, const std::array<int, Positions>& outputs,
+                 const std::array<float, Positions>& shares, float* read) {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return readBetweenWide(differences, outputs, shares, read);
+#endif
+    readBetweenPlainly(differences, outputs, shares, read);
 }
 
 // a * b as the compiler's own complex product has it for finite values, without its check for

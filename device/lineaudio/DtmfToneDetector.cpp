@@ -144,16 +144,26 @@ using Eight = float __attribute__((vector_size(32)));
 
 // Where the processor has no vector of eight floats, one would live in memory from sample to
 // sample, so the plain version keeps two of four.
-[[gnu::target("default")]] float
-correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
-               const Correlators::Group& group, std::complex<float>* tones) {
+float correlateGroupPlainly(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+                            const Correlators::Group& group, std::complex<float>* tones) {
     return correlateGroupIn<Four>(samples, group, tones);
 }
 
+#if defined(__x86_64__)
 [[gnu::target("avx2")]] float
-correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
-               const Correlators::Group& group, std::complex<float>* tones) {
+correlateGroupWide(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+                   const Correlators::Group& group, std::complex<float>* tones) {
     return correlateGroupIn<Eight>(samples, group, tones);
+}
+#endif
+
+float correlateGroup(const std::array<float, DtmfToneDetector::HopSamples>& samples,
+                     const Correlators::Group& group, std::complex<float>* tones) {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return correlateGroupWide(samples, group, tones);
+#endif
+    return correlateGroupPlainly(samples, group, tones);
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 namespace lineaudio {
 
@@ -29,6 +32,7 @@ uint64_t signsPlainly(const float* values, int n) {
     return signs;
 }
 
+#if defined(__x86_64__)
 // AVX2 compares eight values with zero at once and takes the comparisons' top bits. The ordered
 // comparison 0 <= v is v >= 0 itself (true for both zeros, false for NaN), with the values read
 // by the comparison.
@@ -50,6 +54,7 @@ uint64_t signsPlainly(const float* values, int n) {
     }
     return signs;
 }
+#endif
 
 // The changes among n signs (n up to a word) after the sign before them, into indices from at
 // on; how many. The sign before the next word is left in beforeSign.
@@ -66,8 +71,10 @@ int changesAmong(uint64_t signs, int n, uint64_t& beforeSign, int at, int* indic
     return found;
 }
 
+// Not inlined into signChanges, so that the check of the processor there costs a call no more.
 template <SignChange Kind>
-int changesPlainly(const float* values, int count, float before, int indexOffset, int* indices) {
+[[gnu::noinline]] int changesPlainly(const float* values, int count, float before, int indexOffset,
+                                     int* indices) {
     int found = 0;
     uint64_t beforeSign = before >= 0 ? 1 : 0;
     for (int from = 0; from < count; from += Word) {
@@ -78,6 +85,7 @@ int changesPlainly(const float* values, int count, float before, int indexOffset
     return found;
 }
 
+#if defined(__x86_64__)
 // Whole words first, so that a word's comparisons follow each other unchecked, then the rest.
 template <SignChange Kind>
 [[gnu::target("avx2")]] int changesInLanes(const float* values, int count, float before,
@@ -93,27 +101,17 @@ template <SignChange Kind>
                                     beforeSign, indexOffset + from, indices + found);
     return found;
 }
-
-// Both kinds in one function for each processor, which is chosen once, when the program loads.
-[[gnu::target("default")]] int changesOf(SignChange kind, const float* values, int count,
-                                         float before, int indexOffset, int* indices) {
-    return kind == SignChange::Any
-               ? changesPlainly<SignChange::Any>(values, count, before, indexOffset, indices)
-               : changesPlainly<SignChange::Fall>(values, count, before, indexOffset, indices);
-}
-
-[[gnu::target("avx2")]] int changesOf(SignChange kind, const float* values, int count, float before,
-                                      int indexOffset, int* indices) {
-    return kind == SignChange::Any
-               ? changesInLanes<SignChange::Any>(values, count, before, indexOffset, indices)
-               : changesInLanes<SignChange::Fall>(values, count, before, indexOffset, indices);
-}
+#endif
 
 } // namespace
 
 template <SignChange Kind>
 int signChanges(const float* values, int count, float before, int indexOffset, int* indices) {
-    return changesOf(Kind, values, count, before, indexOffset, indices);
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return changesInLanes<Kind>(values, count, before, indexOffset, indices);
+#endif
+    return changesPlainly<Kind>(values, count, before, indexOffset, indices);
 }
 
 template int signChanges<SignChange::Any>(const float*, int, float, int, int*);

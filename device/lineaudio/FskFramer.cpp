@@ -37,6 +37,22 @@ void FskFramer::putBit(bool bit, float margin, float energy, int64_t position) {
     frame(bit, margin, energy, position);
 }
 
+void FskFramer::putCharacter(unsigned sequence, const std::array<float, CharacterBits>& margins,
+                             const std::array<float, CharacterBits>& energies,
+                             const std::array<int64_t, CharacterBits>& ends) {
+    // Between messages, where its start bit begins none, a character only breaks the idle run.
+    if (!heedsCharacter()) {
+        m_position = ends.back();
+        m_ones = 0;
+        m_character = sequence & 0xFFu;
+        return;
+    }
+    for (int bit = 0; bit < CharacterBits; ++bit) {
+        const bool value = bit > 0 && ((sequence >> (bit - 1)) & 1) != 0;
+        putBit(value, margins[bit], energies[bit], ends[bit]);
+    }
+}
+
 void FskFramer::putIdleBit(bool bit, float energy, int64_t position) {
     m_position = position;
     // Whatever character the carrier's loss cut short is over.

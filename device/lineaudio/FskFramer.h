@@ -1,9 +1,11 @@
 #pragma once
 
+#include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ReceivedMessage.h"
 
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,12 @@ public:
     // One bit: its value, how clearly it stood apart (0 to 1), the tone energy it carried, and
     // the stream position where it ended.
     void putBit(bool bit, float margin, float energy, int64_t position);
+    // A character as the bit clock reads it, its ten bits at once: the start bit, a space, then
+    // the data and stop bits whose values sequence holds (the first in the lowest bit); each
+    // bit's margin, energy and end as putBit takes them. The same as putting the bits one by one.
+    void putCharacter(unsigned sequence, const std::array<float, CharacterBits>& margins,
+                      const std::array<float, CharacterBits>& energies,
+                      const std::array<int64_t, CharacterBits>& ends);
     // One bit of the line between characters, where no start bit opened one: a mark counts
     // towards the idle run before a message, a space breaks it.
     void putIdleBit(bool bit, float energy, int64_t position);

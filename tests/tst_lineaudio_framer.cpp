@@ -220,21 +220,32 @@ private slots:
     // whether a message goes on, ends, starts, or the carrier goes with any bit of a character
     // and the rest of it, and of the characters after it, falls on the idle line.
     void takesACharacterAsItsBitsOneByOne_data() {
-        QTest::addColumn<int>("gapAt");      // after this byte of the first message...
-        QTest::addColumn<int>("gap");        // ...this many idle marks
-        QTest::addColumn<int>("between");    // idle marks between the two messages
+        using Marks = QList<int>;
+        QTest::addColumn<Marks>("before"); // idle runs before the first message, a character apart
+        QTest::addColumn<QList<int>>("gapsAfter"); // bytes of the first message followed by...
+        QTest::addColumn<int>("gap");              // ...this many idle marks
+        QTest::addColumn<int>("between");    // idle marks between the first message and the second
         QTest::addColumn<int>("quietAt");    // the bit of the fourth byte the carrier goes with
         QTest::addColumn<int>("brokenStop"); // the byte whose stop bit is a space
-        QTest::newRow("two messages") << -1 << 0 << 30 << -1 << -1;
-        QTest::newRow("characters straight after a message") << -1 << 0 << 0 << -1 << -1;
-        QTest::newRow("ten idle marks in a message") << 2 << 10 << 30 << -1 << -1;
-        QTest::newRow("eleven idle marks in a message") << 2 << 11 << 30 << -1 << -1;
-        QTest::newRow("a broken stop bit") << -1 << 0 << 30 << -1 << 5;
+        QTest::newRow("two messages") << Marks{40} << QList<int>{} << 0 << 30 << -1 << -1;
+        QTest::newRow("a character between two short idle runs")
+            << Marks{8, 8} << QList<int>{} << 0 << 30 << -1 << -1;
+        QTest::newRow("characters straight after a message")
+            << Marks{40} << QList<int>{} << 0 << 0 << -1 << -1;
+        QTest::newRow("idle marks twice in a message")
+            << Marks{40} << QList<int>{2, 3} << 6 << 30 << -1 << -1;
+        QTest::newRow("ten idle marks in a message")
+            << Marks{40} << QList<int>{2} << 10 << 30 << -1 << -1;
+        QTest::newRow("eleven idle marks in a message")
+            << Marks{40} << QList<int>{2} << 11 << 30 << -1 << -1;
+        QTest::newRow("a broken stop bit") << Marks{40} << QList<int>{} << 0 << 30 << -1 << 5;
         for (int bit = 0; bit < CharacterBits; ++bit)
-            QTest::addRow("the carrier goes with bit %d", bit) << -1 << 0 << 30 << bit << -1;
+            QTest::addRow("the carrier goes with bit %d", bit)
+                << Marks{40} << QList<int>{} << 0 << 30 << bit << -1;
     }
     void takesACharacterAsItsBitsOneByOne() {
-        QFETCH(int, gapAt);
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, gapsAfter);
         QFETCH(int, gap);
         QFETCH(int, between);
         QFETCH(int, quietAt);
@@ -250,6 +261,12 @@ private slots:
             for (int i = 0; i < marks; ++i)
                 line.push_back({true, 0.9f, 1.0f, false});
         };
+        auto character = [&](unsigned dataAndStop) {
+            line.push_back({false, 0.8f, 1.0f, true});
+            for (int i = 0; i < CharacterBits - 1; ++i)
+                line.push_back(
+                    {((dataAndStop >> i) & 1) != 0, 0.02f + 0.07f * float(i), 1.0f, false});
+        };
         auto message = [&](bool first) {
             QByteArray withSum = Message;
             unsigned sum = 0;
@@ -257,27 +274,27 @@ private slots:
                 sum += uint8_t(byte);
             withSum.append(char(-sum & 0xFF));
             for (int byte = 0; byte < withSum.size(); ++byte) {
-                const unsigned character =
-                    uint8_t(withSum[byte]) | (first && byte == brokenStop ? 0u : 0x100u);
                 const size_t start = line.size();
-                line.push_back({false, 0.8f, 1.0f, true});
-                for (int i = 0; i < CharacterBits - 1; ++i)
-                    line.push_back(
-                        {((character >> i) & 1) != 0, 0.02f + 0.07f * float(i), 1.0f, false});
+                character(uint8_t(withSum[byte]) | (first && byte == brokenStop ? 0u : 0x100u));
                 if (first && byte == 3 && quietAt >= 0)
                     for (size_t i = start + size_t(quietAt) - 7; i <= start + size_t(quietAt); ++i)
                         line[i].energy = 0.001f;
-                if (first && byte == gapAt)
+                if (first && gapsAfter.contains(byte))
                     idle(gap);
             }
         };
-        idle(40);
+        for (int run = 0; run < before.size(); ++run) {
+            if (run > 0)
+                character(0x1A5);
+            idle(before[run]);
+        }
         message(true);
         idle(between);
         message(false);
         idle(20);
 
-        auto frame = [&](bool characters) {
+        // What the framer sends, and after each put whether it heeds a character put next.
+        auto frame = [&](bool characters, std::vector<bool>& heeds) {
             std::vector<ReceivedMessage> messages;
             FskFramer framer(ClipStandard::EtsiFsk,
                              [&](const ReceivedMessage& m) { messages.push_back(m); });
@@ -306,12 +323,16 @@ private slots:
                     framer.putCharacter(sequence, margins, energies, ends);
                     i += CharacterBits - 1;
                 }
+                heeds.push_back(framer.heedsCharacter());
             }
             return messages;
         };
-        const std::vector<ReceivedMessage> bitByBit = frame(false);
-        const std::vector<ReceivedMessage> byCharacter = frame(true);
+        std::vector<bool> heededBitByBit;
+        std::vector<bool> heededByCharacter;
+        const std::vector<ReceivedMessage> bitByBit = frame(false, heededBitByBit);
+        const std::vector<ReceivedMessage> byCharacter = frame(true, heededByCharacter);
         QVERIFY(!bitByBit.empty());
+        QVERIFY(heededByCharacter == heededBitByBit);
         QCOMPARE(byCharacter.size(), bitByBit.size());
         for (size_t i = 0; i < bitByBit.size(); ++i) {
             QCOMPARE(byCharacter[i].bytes, bitByBit[i].bytes);

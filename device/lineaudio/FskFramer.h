@@ -39,15 +39,11 @@ public:
     bool heedsCharacter() const;
 
 private:
-    // A data or stop bit of the message being received, kept to judge the message by.
-    struct BitRecord {
-        float margin;
-        int byte;
-        int bit; // 0 to 7: data bits; 8: the stop bit
-        bool value;
-    };
-
     void frame(bool bit, float margin, float energy, int64_t position);
+    // A character of the message being received, put where no character has begun.
+    void continueMessage(unsigned sequence, const std::array<float, CharacterBits>& margins,
+                         const std::array<float, CharacterBits>& energies,
+                         const std::array<int64_t, CharacterBits>& ends);
     // Ends the message where the carrier is gone; true where it did.
     bool endOnCarrierLoss(float energy);
     void startMessage(int64_t position);
@@ -61,11 +57,14 @@ private:
 
     int m_ones = 0;
     int m_bitInCharacter = 0; // 0: waiting for a start bit; 1 to 8: data bits; 9: the stop bit
-    unsigned m_character = 0;
+    unsigned m_character = 0; // the data bits so far of the character begun
 
     bool m_inMessage = false;
     QByteArray m_bytes;
-    std::vector<BitRecord> m_bits;
+    // The margins of the message's data and stop bits, in the order they came; and whether
+    // every stop bit was a mark.
+    std::vector<float> m_margins;
+    bool m_framed = true;
     double m_energySum = 0;
     int m_energyBits = 0;
     int m_quietBits = 0;

@@ -216,6 +216,133 @@ private slots:
         }
     }
 
+    // The clock puts a character's ten bits at once; the framer takes them as it would one by one,
+    // whether a message goes on, ends, starts, or the carrier goes with any bit of a character
+    // and the rest of it, and of the characters after it, falls on the idle line.
+    void takesACharacterAsItsBitsOneByOne_data() {
+        using Marks = QList<int>;
+        QTest::addColumn<Marks>("before"); // idle runs before the first message, a character apart
+        QTest::addColumn<QList<int>>("gapsAfter"); // bytes of the first message followed by...
+        QTest::addColumn<int>("gap");              // ...this many idle marks
+        QTest::addColumn<int>("between");    // idle marks between the first message and the second
+        QTest::addColumn<int>("quietAt");    // the bit of the fourth byte the carrier goes with
+        QTest::addColumn<int>("brokenStop"); // the byte whose stop bit is a space
+        QTest::newRow("two messages") << Marks{40} << QList<int>{} << 0 << 30 << -1 << -1;
+        QTest::newRow("a character between two short idle runs")
+            << Marks{8, 8} << QList<int>{} << 0 << 30 << -1 << -1;
+        QTest::newRow("characters straight after a message")
+            << Marks{40} << QList<int>{} << 0 << 0 << -1 << -1;
+        QTest::newRow("idle marks twice in a message")
+            << Marks{40} << QList<int>{2, 3} << 6 << 30 << -1 << -1;
+        QTest::newRow("ten idle marks in a message")
+            << Marks{40} << QList<int>{2} << 10 << 30 << -1 << -1;
+        QTest::newRow("eleven idle marks in a message")
+            << Marks{40} << QList<int>{2} << 11 << 30 << -1 << -1;
+        QTest::newRow("a broken stop bit") << Marks{40} << QList<int>{} << 0 << 30 << -1 << 5;
+        for (int bit = 0; bit < CharacterBits; ++bit)
+            QTest::addRow("the carrier goes with bit %d", bit)
+                << Marks{40} << QList<int>{} << 0 << 30 << bit << -1;
+    }
+    void takesACharacterAsItsBitsOneByOne() {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, gapsAfter);
+        QFETCH(int, gap);
+        QFETCH(int, between);
+        QFETCH(int, quietAt);
+        QFETCH(int, brokenStop);
+        struct LineBit {
+            bool value;
+            float margin;
+            float energy;
+            bool opens; // the start bit of a character, which the clock puts with the rest
+        };
+        std::vector<LineBit> line;
+        auto idle = [&](int marks) {
+            for (int i = 0; i < marks; ++i)
+                line.push_back({true, 0.9f, 1.0f, false});
+        };
+        auto character = [&](unsigned dataAndStop) {
+            line.push_back({false, 0.8f, 1.0f, true});
+            for (int i = 0; i < CharacterBits - 1; ++i)
+                line.push_back(
+                    {((dataAndStop >> i) & 1) != 0, 0.02f + 0.07f * float(i), 1.0f, false});
+        };
+        auto message = [&](bool first) {
+            QByteArray withSum = Message;
+            unsigned sum = 0;
+            for (const char byte : Message)
+                sum += uint8_t(byte);
+            withSum.append(char(-sum & 0xFF));
+            for (int byte = 0; byte < withSum.size(); ++byte) {
+                const size_t start = line.size();
+                character(uint8_t(withSum[byte]) | (first && byte == brokenStop ? 0u : 0x100u));
+                if (first && byte == 3 && quietAt >= 0)
+                    for (size_t i = start + size_t(quietAt) - 7; i <= start + size_t(quietAt); ++i)
+                        line[i].energy = 0.001f;
+                if (first && gapsAfter.contains(byte))
+                    idle(gap);
+            }
+        };
+        for (int run = 0; run < before.size(); ++run) {
+            if (run > 0)
+                character(0x1A5);
+            idle(before[run]);
+        }
+        message(true);
+        idle(between);
+        message(false);
+        idle(20);
+
+        // What the framer sends, and after each put whether it heeds a character put next.
+        auto frame = [&](bool characters, std::vector<bool>& heeds) {
+            std::vector<ReceivedMessage> messages;
+            FskFramer framer(ClipStandard::EtsiFsk,
+                             [&](const ReceivedMessage& m) { messages.push_back(m); });
+            for (size_t i = 0; i < line.size(); ++i) {
+                const auto end = int64_t(i) * 7 + 7;
+                if (!line[i].opens) {
+                    framer.putIdleBit(line[i].value, line[i].energy, end);
+                } else if (!characters) {
+                    for (int bit = 0; bit < CharacterBits; ++bit)
+                        framer.putBit(line[i + size_t(bit)].value, line[i + size_t(bit)].margin,
+                                      line[i + size_t(bit)].energy, end + 7 * bit);
+                    i += CharacterBits - 1;
+                } else {
+                    unsigned sequence = 0;
+                    std::array<float, CharacterBits> margins;
+                    std::array<float, CharacterBits> energies;
+                    std::array<int64_t, CharacterBits> ends;
+                    for (int bit = 0; bit < CharacterBits; ++bit) {
+                        const LineBit& b = line[i + size_t(bit)];
+                        if (bit > 0 && b.value)
+                            sequence |= 1u << (bit - 1);
+                        margins[size_t(bit)] = b.margin;
+                        energies[size_t(bit)] = b.energy;
+                        ends[size_t(bit)] = end + 7 * bit;
+                    }
+                    framer.putCharacter(sequence, margins, energies, ends);
+                    i += CharacterBits - 1;
+                }
+                heeds.push_back(framer.heedsCharacter());
+            }
+            return messages;
+        };
+        std::vector<bool> heededBitByBit;
+        std::vector<bool> heededByCharacter;
+        const std::vector<ReceivedMessage> bitByBit = frame(false, heededBitByBit);
+        const std::vector<ReceivedMessage> byCharacter = frame(true, heededByCharacter);
+        QVERIFY(!bitByBit.empty());
+        QVERIFY(heededByCharacter == heededBitByBit);
+        QCOMPARE(byCharacter.size(), bitByBit.size());
+        for (size_t i = 0; i < bitByBit.size(); ++i) {
+            QCOMPARE(byCharacter[i].bytes, bitByBit[i].bytes);
+            QCOMPARE(byCharacter[i].intact, bitByBit[i].intact);
+            QCOMPARE(byCharacter[i].confidence, bitByBit[i].confidence);
+            QCOMPARE(byCharacter[i].startSample, bitByBit[i].startSample);
+            QCOMPARE(byCharacter[i].endSample, bitByBit[i].endSample);
+        }
+    }
+
     void aSpaceBetweenCharactersBreaksTheIdleRun() {
         std::vector<ReceivedMessage> messages;
         FskFramer framer(ClipStandard::EtsiFsk,

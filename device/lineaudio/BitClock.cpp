@@ -524,11 +524,13 @@ void BitClock::readCharacter() {
         bits[bit] = readBit(correlatorAt(edge, bit));
     std::array<float, CharacterBits> margins;
     const unsigned sequence = readBits(edge, bits, margins, m_framer.heedsCharacter());
+    std::array<float, CharacterBits> energies;
+    std::array<int64_t, CharacterBits> ends;
     for (int bit = 0; bit < CharacterBits; ++bit) {
-        const bool value = bit > 0 && ((sequence >> (bit - 1)) & 1) != 0;
-        m_framer.putBit(value, margins[bit], bits[bit].energy,
-                        nearestSample(edge + (bit + 1) * m_bitSamples));
+        energies[bit] = bits[bit].energy;
+        ends[bit] = nearestSample(edge + (bit + 1) * m_bitSamples);
     }
+    m_framer.putCharacter(sequence, margins, energies, ends);
     if (m_clear)
         observeBalance(bits, sequence);
     if (m_expected)

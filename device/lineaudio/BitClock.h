@@ -25,9 +25,10 @@ namespace lineaudio {
 // the readings that differ from a bit-by-bit one in its least clear few bits, the one whose tones
 // add up most strongly, each bit's tone turned back by the phase that the tone changes before it
 // leave (and by the drift of a sender's tones off the mixers'). That reads a character nearly as
-// well as a receiver that knew the phase, far better than bit by bit. Each bit goes to the
-// clock's framer. Where the line carries the space tone weaker than the mark tone, the space
-// tone is weighed up by the two correlators' energies in the characters read so far (ToneBalance).
+// well as a receiver that knew the phase, far better than bit by bit. Each character goes to the
+// clock's framer, its ten bits at once. Where the line carries the space tone weaker than the
+// mark tone, the space tone is weighed up by the two correlators' energies in the characters read
+// so far (ToneBalance).
 class BitClock {
 public:
     // window: the correlator's length in samples; ring: where the correlator leaves its outputs.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "device/lineaudio/FskModem.h"
 #include "device/lineaudio/ReceivedMessage.h"
 
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,12 @@ public:
     // One bit: its value, how clearly it stood apart (0 to 1), the tone energy it carried, and
     // the stream position where it ended.
     void putBit(bool bit, float margin, float energy, int64_t position);
+    // A character as the bit clock reads it, its ten bits at once: the start bit, a space, then
+    // the data and stop bits whose values sequence holds (the first in the lowest bit); each
+    // bit's margin, energy and end as putBit takes them. The same as putting the bits one by one.
+    void putCharacter(unsigned sequence, const std::array<float, CharacterBits>& margins,
+                      const std::array<float, CharacterBits>& energies,
+                      const std::array<int64_t, CharacterBits>& ends);
     // One bit of the line between characters, where no start bit opened one: a mark counts
     // towards the idle run before a message, a space breaks it.
     void putIdleBit(bool bit, float energy, int64_t position);
@@ -31,15 +39,11 @@ public:
     bool heedsCharacter() const;
 
 private:
-    // A data or stop bit of the message being received, kept to judge the message by.
-    struct BitRecord {
-        float margin;
-        int byte;
-        int bit; // 0 to 7: data bits; 8: the stop bit
-        bool value;
-    };
-
     void frame(bool bit, float margin, float energy, int64_t position);
+    // A character of the message being received, put where no character has begun.
+    void continueMessage(unsigned sequence, const std::array<float, CharacterBits>& margins,
+                         const std::array<float, CharacterBits>& energies,
+                         const std::array<int64_t, CharacterBits>& ends);
     // Ends the message where the carrier is gone; true where it did.
     bool endOnCarrierLoss(float energy);
     void startMessage(int64_t position);
@@ -53,11 +57,14 @@ private:
 
     int m_ones = 0;
     int m_bitInCharacter = 0; // 0: waiting for a start bit; 1 to 8: data bits; 9: the stop bit
-    unsigned m_character = 0;
+    unsigned m_character = 0; // the data bits so far of the character begun
 
     bool m_inMessage = false;
     QByteArray m_bytes;
-    std::vector<BitRecord> m_bits;
+    // The margins of the message's data and stop bits, in the order they came; and whether
+    // every stop bit was a mark.
+    std::vector<float> m_margins;
+    bool m_framed = true;
     double m_energySum = 0;
     int m_energyBits = 0;
     int m_quietBits = 0;

@@ -116,12 +116,6 @@ void readBetween(const float* differences, const std::array<int, Positions>& out
     readBetweenPlainly(differences, outputs, shares, read);
 }
 
-// a * b as the compiler's own complex product has it for finite values, without its check for
-// infinities and NaNs, which a correlator's sums never hold, on every product.
-std::complex<float> times(std::complex<float> a, std::complex<float> b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
 // |z| without std::abs's guard against overflow, which costs more than the rest of a reading.
 float magnitude(std::complex<float> z) {
     return std::sqrt(std::norm(z));
@@ -372,10 +366,7 @@ inline Correlation BitClock::readBit(double correlatorPosition) const {
 inline float BitClock::differenceAt(double correlatorPosition) const {
     const int64_t before = outputBefore(correlatorPosition);
     const float share = float(correlatorPosition - double(before));
-    const size_t slot = CorrelationRing::slot(before);
-    const float a = m_ring.differences[slot];
-    const float b = m_ring.differences[slot + 1];
-    return a + share * (b - a);
+    return between(m_ring.differences.data(), int(CorrelationRing::slot(before)), share);
 }
 
 void BitClock::hunt(int64_t position) {

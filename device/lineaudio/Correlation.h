@@ -13,4 +13,10 @@ struct Correlation {
     float energy = 0;
 };
 
+// a * b as the compiler's own complex product has it for finite values, without its check for
+// infinities and NaNs, which costs more than the product and never fires on a correlator's sums.
+inline std::complex<float> times(std::complex<float> a, std::complex<float> b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 } // namespace lineaudio

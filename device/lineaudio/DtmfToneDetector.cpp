@@ -1,6 +1,7 @@
 #include "device/lineaudio/DtmfToneDetector.h"
 
 #include "device/lineaudio/ClipStandard.h"
+#include "device/lineaudio/Correlation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,12 +68,6 @@ struct Correlators {
 const Correlators& correlators() {
     static const Correlators instance;
     return instance;
-}
-
-// The product of two complex numbers as std::complex forms it, without its test for a NaN result,
-// which costs more than the product: the correlators' sums are never infinite.
-std::complex<float> times(std::complex<float> a, std::complex<float> b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
 // The strongest tone of a group and whether it stands out of the group.

@@ -114,7 +114,6 @@ private:
 // the samples before n. The mixers are taken in runs up to their period's end, each without a
 // check for the wrap. Both tones' real and imaginary parts are four plain sums, which the
 // compiler puts in one vector where AVX has room for them.
-// The clones as declared: a function with clones carries them on every declaration.
 [[gnu::target_clones("avx2", "default")]] void mixDown(const float* line, size_t count,
                                                        const Mixers& mixers, size_t phase,
                                                        Tones* sums, Tones* mirrorSums) {
@@ -201,7 +200,6 @@ struct Placement {
 // shift's energies take a handful of vector operations. Every shift sums as it would on its own.
 // signs: per bit, 1 for a mark, -1 for a space.
 // begins: where each shift places the first bit; length: the bits' length, which they share.
-// The clones as declared: a function with clones carries them on every declaration.
 [[gnu::target_clones("avx2", "default")]] std::array<double, Shifts>
 fits(const MixedLine& line, const std::vector<double>& signs,
      const std::array<double, Shifts>& begins, double length) {

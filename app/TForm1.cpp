@@ -354,6 +354,8 @@ void TForm1::startAfterFirstFrame() {
         dispatch::guarded(onFirstFrame);
     TrayIcon1->setIconVisible(true);
     dispatch::guarded([this] { FormShow(this); });
+    // After whatever the start has queued: nothing of it waits for the sound device.
+    QTimer::singleShot(0, this, [this] { dispatch::guarded([this] { prepareCallNotice(); }); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -92,6 +92,9 @@ public:
     void resetCallLog();
     // Sets the call counter to 0 and Label5 to "0"; the grid is left as it is.
     void zeroCallCounter();
+    // Opens the tone's device and makes the call balloon's icon and window before the first call,
+    // so that a call costs its tone and its balloon and nothing more.
+    void prepareCallNotice();
 
     // Told of each call once Orvex1CallerID has shown it, in the same event (the call history).
     std::function<void(const ShownCall&)> onCallShown;

@@ -53,6 +53,11 @@ void TForm1::Orvex1CallerID(QObject*, const QString& DeviceID, const QString& Li
                                codepage::throughAnsi(PhoneNumber), TCoolTrayIcon::bitInfo, 10);
 }
 
+void TForm1::prepareCallNotice() {
+    beep::prepare();
+    TrayIcon1->prepareBalloon(TCoolTrayIcon::bitInfo);
+}
+
 void TForm1::Listeyisil1Click(QObject*) {
     resetCallLog();
 }

@@ -9,6 +9,11 @@ beep::Sink& sink() {
     return value;
 }
 
+TonePlayer& player() {
+    static TonePlayer value;
+    return value;
+}
+
 } // namespace
 
 void Beep(int frequencyHz, int durationMs) {
@@ -16,11 +21,15 @@ void Beep(int frequencyHz, int durationMs) {
         sink()(frequencyHz, durationMs);
         return;
     }
-    static TonePlayer player;
-    player.play(frequencyHz, durationMs);
+    player().play(frequencyHz, durationMs);
 }
 
 namespace beep {
+void prepare() {
+    if (!sink())
+        player().prepare();
+}
+
 void setSink(Sink value) {
     sink() = std::move(value);
 }

@@ -114,6 +114,11 @@ bool TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& body, B
     return true;
 }
 
+void TCoolTrayIcon::prepareBalloon(BalloonIcon icon) {
+    if (!balloonSink())
+        m_balloon->prepare(balloonIcon(icon));
+}
+
 void TCoolTrayIcon::setBalloonSink(BalloonSink sink) {
     balloonSink() = std::move(sink);
 }

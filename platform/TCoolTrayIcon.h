@@ -31,6 +31,10 @@ public:
     // Removes any balloon shown, then shows title (cut to 63 characters) and body (cut to 255) for
     // seconds × 1000 ms. An empty body only removes the balloon. Returns whether it was asked for.
     bool ShowBalloonHint(const QString& title, const QString& body, BalloonIcon icon, int seconds);
+    // Makes ahead what the first balloon with this icon would otherwise make when it is asked
+    // for: the icon from the desktop's theme (whose index is read at the first look-up) and the
+    // balloon's window.
+    void prepareBalloon(BalloonIcon icon);
 
     struct BalloonRequest {
         QString title;

@@ -22,8 +22,25 @@ std::vector<std::int16_t> sineTone(int frequencyHz, int durationMs) {
 
 } // namespace
 
-TonePlayer::TonePlayer(std::function<Clock::time_point()> now)
-    : m_now(std::move(now)) {}
+TonePlayer::TonePlayer(std::function<Clock::time_point()> now, OpenDevice openDevice)
+    : m_now(std::move(now))
+    , m_openDevice(std::move(openDevice)) {
+    if (!m_openDevice)
+        m_openDevice = [] { return toneModule().openDefault(SampleRate, LatencyUs); };
+}
+
+void TonePlayer::prepare() {
+    if (m_device || m_preparing)
+        return;
+    m_preparedAt = m_now();
+    if (!mayTry(m_preparedAt))
+        return;
+    m_prepareTried = false;
+    m_preparing = std::make_unique<SideThread>([this] {
+        m_device = attemptOpen();
+        m_prepareTried = true;
+    });
+}
 
 void TonePlayer::play(int frequencyHz, int durationMs) {
     if (frequencyHz <= 0 || durationMs <= 0 || !open())
@@ -34,16 +51,36 @@ void TonePlayer::play(int frequencyHz, int durationMs) {
 }
 
 bool TonePlayer::open() {
+    takePrepared();
     if (m_device)
         return true;
     const Clock::time_point now = m_now();
-    if (m_failedAt && now - *m_failedAt < RetryAfter)
+    if (!mayTry(now))
         return false;
-    try {
-        m_device = toneModule().openDefault(SampleRate, LatencyUs);
-    } catch (const EControlError&) {
-        // Silent, as without a sound device.
-    }
+    m_device = attemptOpen();
     m_failedAt = m_device ? std::nullopt : std::optional(now);
     return bool(m_device);
+}
+
+void TonePlayer::takePrepared() {
+    if (!m_preparing)
+        return;
+    m_preparing->wait();
+    m_preparing.reset();
+    // Without a thread to spare nothing was tried: the tone tries itself.
+    if (m_prepareTried)
+        m_failedAt = m_device ? std::nullopt : std::optional(m_preparedAt);
+}
+
+bool TonePlayer::mayTry(Clock::time_point now) const {
+    return !m_failedAt || now - *m_failedAt >= RetryAfter;
+}
+
+std::unique_ptr<ToneModule::Device> TonePlayer::attemptOpen() const {
+    try {
+        return m_openDevice();
+    } catch (const EControlError&) {
+        // Silent, as without a sound device.
+        return nullptr;
+    }
 }

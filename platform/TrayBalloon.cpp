@@ -72,6 +72,11 @@ void TrayBalloon::showNotice(const QIcon& icon, const QString& title, const QStr
     show();
 }
 
+void TrayBalloon::prepare(const QIcon& icon) {
+    icon.pixmap(IconSize, IconSize);
+    winId();
+}
+
 QString TrayBalloon::title() const {
     return m_title->text();
 }

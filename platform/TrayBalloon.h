@@ -21,6 +21,10 @@ public:
     void showNotice(const QIcon& icon, const QString& title, const QString& body, int milliseconds,
                     const QRect& anchor);
 
+    // Loads the icon's picture and makes the window, still hidden, so that the first notice
+    // shows without waiting for them.
+    void prepare(const QIcon& icon);
+
     QString title() const;
     QString body() const;
     // How long the notice shown stays, 0 when it stays until clicked.

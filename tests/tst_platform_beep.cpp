@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <thread>
+
 #include <alsa/asoundlib.h>
 
 namespace {
@@ -52,6 +54,34 @@ Wave readWave(const QString& path) {
     return wave;
 }
 
+// Opens devices that keep what they play, and notes each opening and the thread it ran on.
+struct FakeOpenings {
+    struct Device : ToneModule::Device {
+        explicit Device(QList<std::size_t>& played)
+            : played(played) {}
+        bool play(const std::vector<std::int16_t>& samples) override {
+            played.append(samples.size());
+            return true;
+        }
+        QList<std::size_t>& played;
+    };
+
+    TonePlayer::OpenDevice opener() {
+        return [this]() -> std::unique_ptr<ToneModule::Device> {
+            ++count;
+            thread = std::this_thread::get_id();
+            if (!available)
+                return nullptr;
+            return std::make_unique<Device>(played);
+        };
+    }
+
+    int count = 0;
+    std::thread::id thread;
+    bool available = true;
+    QList<std::size_t> played;
+};
+
 } // namespace
 
 class BeepTest : public QObject {
@@ -62,6 +92,8 @@ private slots:
     void playsTheToneOnTheDefaultDevice();
     void keepsTheDeviceOpenBetweenTones();
     void triesAMissingDeviceAgainOnlyAfterAWhile();
+    void preparingOpensTheDeviceOnAThreadOfItsOwn();
+    void aFailedPreparationWaitsAsAFailedToneDoes();
     void sinkTakesTheToneInstead();
 
 private:
@@ -152,6 +184,40 @@ void BeepTest::triesAMissingDeviceAgainOnlyAfterAWhile() {
     }
     const Wave wave = readWave(wavePath);
     QCOMPARE(wave.samples.size(), 2 * wave.rate / 10);
+}
+
+void BeepTest::preparingOpensTheDeviceOnAThreadOfItsOwn() {
+    FakeOpenings openings;
+    {
+        TonePlayer player([] { return TonePlayer::Clock::time_point{}; }, openings.opener());
+        player.prepare();
+        player.prepare();
+        player.play(1000, 100);
+        player.prepare();
+        player.play(1000, 100);
+    }
+    QCOMPARE(openings.count, 1);
+    QVERIFY(openings.thread != std::this_thread::get_id());
+    QCOMPARE(openings.played, (QList<std::size_t>{4410, 4410}));
+}
+
+void BeepTest::aFailedPreparationWaitsAsAFailedToneDoes() {
+    FakeOpenings openings;
+    openings.available = false;
+    TonePlayer::Clock::time_point now{};
+    TonePlayer player([&] { return now; }, openings.opener());
+    player.prepare();
+    now += TonePlayer::RetryAfter - std::chrono::seconds(1);
+    player.play(1000, 100);
+    player.prepare();
+    player.play(1000, 100);
+    QCOMPARE(openings.count, 1);
+    // A card plugged in since: found at the first tone after the wait.
+    openings.available = true;
+    now += std::chrono::seconds(1);
+    player.play(1000, 100);
+    QCOMPARE(openings.count, 2);
+    QCOMPARE(openings.played.size(), 1);
 }
 
 QString BeepTest::recordDefaultDevice(const QString& name) {

@@ -17,6 +17,7 @@ private slots:
     void emptyBodyOnlyRemovesTheBalloon();
     void balloonShowsPlainText();
     void balloonReplacesTheOneShown();
+    void preparedBalloonStaysHiddenUntilANotice();
     void menuOpensOnTheRightButtonOnly_data();
     void menuOpensOnTheRightButtonOnly();
     void iconHasNoTooltip();
@@ -96,6 +97,16 @@ void TrayTest::balloonReplacesTheOneShown() {
     QCOMPARE(balloon.timeout(), 5000);
     QTest::mouseClick(&balloon, Qt::LeftButton);
     QVERIFY(!balloon.isVisible());
+}
+
+void TrayTest::preparedBalloonStaysHiddenUntilANotice() {
+    TrayBalloon balloon;
+    balloon.prepare(QIcon());
+    QVERIFY(balloon.testAttribute(Qt::WA_WState_Created));
+    QVERIFY(!balloon.isVisible());
+    balloon.showNotice(QIcon(), QStringLiteral("Çağrı: 1"), QStringLiteral("111"), 10000, QRect());
+    QVERIFY(balloon.isVisible());
+    QCOMPARE(balloon.body(), QStringLiteral("111"));
 }
 
 void TrayTest::menuOpensOnTheRightButtonOnly_data() {

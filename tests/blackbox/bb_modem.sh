@@ -39,7 +39,9 @@ stage ringing levels='30 0 0 0' meters='30 0 0 0'
 stop_process "$RINGER_PID"
 stage rung levels='0 0 0 0' meters='0 0 0 0'
 
-[ ! -e "$tone" ] || fail "a tone sounded before any call"
+# The device is opened ahead of the first call: its file may be there, but holds no more than the
+# WAV file's 44-byte header until a tone sounds.
+[ "$(stat -c %s "$tone" 2>/dev/null || echo 0)" -le 44 ] || fail "a tone sounded before any call"
 day=$(date +%m%d) time=$(date +%H%M) shown=$(date +'%d.%m.%Y %H:%M')
 for line in "DATE = $day" "TIME = $time" "NMBR = 02125551234" "NAME = AYSE YILMAZ" RING \
     "DATE=$day" "TIME=$time" "NMBR=P" RING; do

@@ -66,6 +66,10 @@ void LineDecoder::processBlock(const int16_t* samples, int count, int64_t positi
         if (!loud)
             m_quietSamples += count;
         m_awake = m_quietSamples < AwakeSamples;
+        if (!m_awake) {
+            m_etsi.rest(position + count);
+            m_bell.rest(position + count);
+        }
     } else {
         remember(samples, count);
     }

@@ -64,13 +64,18 @@ void SoftFskReceiver::readBlock(int count, int64_t position) {
     m_clock.step(clear + from, count - from, position + from);
     if (anyClear)
         m_lastClear = position + m_correlator.lastClear();
-    if (position + count - 1 - m_lastClear > m_restAfter) {
-        m_clock.pause();
-        m_rateEstimator.endBurst();
-        m_awake = false;
-        m_lookBackFrom = m_lookBackUntil = position + count;
-        m_differenceBeforeLookBack = m_previousDifference;
-    }
+    if (position + count - 1 - m_lastClear > m_restAfter)
+        rest(position + count);
+}
+
+void SoftFskReceiver::rest(int64_t position) {
+    if (!m_awake)
+        return;
+    m_clock.pause();
+    m_rateEstimator.endBurst();
+    m_awake = false;
+    m_lookBackFrom = m_lookBackUntil = position;
+    m_differenceBeforeLookBack = m_previousDifference;
 }
 
 void SoftFskReceiver::findTransitions(int count, int64_t position, const uint8_t* clear,

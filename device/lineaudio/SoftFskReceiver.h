@@ -25,6 +25,10 @@ public:
     // block before second. position: where samples[0] lies in the line's sample stream.
     static void processBoth(SoftFskReceiver& first, SoftFskReceiver& second, const float* samples,
                             int count, int64_t position);
+    // The line goes unheard from position on (its decoder sleeps through the quiet): an awake
+    // clock rests there as after a burst, instead of stepping bit by bit across the gap at the
+    // next block it is given.
+    void rest(int64_t position);
 
 private:
     void readBlock(int count, int64_t position);

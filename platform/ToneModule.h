@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
-// What the tone reaches of ALSA, in the module libcallerid-tone.so (platform/tone/): loaded at
-// the first tone, so that a program that has not yet sounded one maps no libasound.
+// What the tone reaches of ALSA, in the module libcallerid-tone.so (platform/tone/): loaded when
+// the device is first opened (at the first tone, or ahead of it once the window is up), so that
+// no libasound is mapped on the way to the first frame.
 class ToneModule {
 public:
     // ALSA's default playback device, open, mono 16-bit.

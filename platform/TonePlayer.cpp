@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <cmath>
+#include <exception>
 #include <numbers>
 #include <utility>
 
@@ -37,7 +38,11 @@ void TonePlayer::prepare() {
         return;
     m_prepareTried = false;
     m_preparing = std::make_unique<SideThread>([this] {
-        m_device = attemptOpen();
+        // Nothing may leave the thread: what else fails counts as no device.
+        try {
+            m_device = attemptOpen();
+        } catch (const std::exception&) {
+        }
         m_prepareTried = true;
     });
 }

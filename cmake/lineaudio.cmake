@@ -17,10 +17,12 @@ target_link_libraries(callerid-decode PRIVATE callerid)
 add_executable(make-demo-recording tools/make-demo-recording/main.cpp)
 target_link_libraries(make-demo-recording PRIVATE callerid PkgConfig::SNDFILE)
 
-# The FSK receivers' front end is written as loops over a block for the compiler to vectorise; at
-# -O2 GCC vectorises only loops that need no scalar remainder, which a block of any length does.
+# The FSK receivers' front end and the split of a device's frames into its lines are written as
+# loops over a block for the compiler to vectorise; at -O2 GCC vectorises only loops that need no
+# scalar remainder, which a block of any length does.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/FskCorrelator.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/MultiLineDecoder.cpp
         PROPERTIES COMPILE_OPTIONS -fvect-cost-model=dynamic)
 endif()
 # A recording's samples are converted to 16 bits in a loop the compiler vectorises only where it

@@ -175,22 +175,33 @@ private slots:
         QCOMPARE(decoded.calls[0].id.number, QStringLiteral("05001112233"));
     }
 
-    void decodesTwoLinesAtOnce() {
-        RecordingComposer recording(2, 3);
-        recording.place(1, 0.3,
-                        transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05321111111")));
-        recording.place(2, 0.4,
-                        transmit::fskBurst(ClipStandard::EtsiFsk, etsiMessage("05322222222")));
-        recording.addNoise(1, -60);
-        recording.addNoise(2, -60);
-        auto decoded = decode(recording.interleaved(), 2);
-        QCOMPARE(decoded.calls.size(), size_t(2));
+    // Every line its own call at nearly the same time, so that a line's samples read from
+    // another's place in the frames gives a call on the wrong line, or none.
+    void decodesEveryLineAtOnce_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("two lines") << 2;
+        QTest::newRow("three lines") << 3;
+        QTest::newRow("four lines") << 4;
+    }
+    void decodesEveryLineAtOnce() {
+        QFETCH(int, lines);
+        RecordingComposer recording(lines, 3);
+        std::vector<QString> sent;
+        for (int line = 1; line <= lines; ++line) {
+            sent.push_back(QStringLiteral("0532%1").arg(QString(7, QChar('0' + line))));
+            recording.place(line, 0.2 + 0.1 * line,
+                            transmit::fskBurst(ClipStandard::EtsiFsk,
+                                               etsiMessage(sent.back().toLatin1())));
+            recording.addNoise(line, -60);
+        }
+        auto decoded = decode(recording.interleaved(), lines);
         std::sort(decoded.calls.begin(), decoded.calls.end(),
                   [](const auto& a, const auto& b) { return a.line < b.line; });
-        QCOMPARE(decoded.calls[0].line, 1);
-        QCOMPARE(decoded.calls[0].id.number, QStringLiteral("05321111111"));
-        QCOMPARE(decoded.calls[1].line, 2);
-        QCOMPARE(decoded.calls[1].id.number, QStringLiteral("05322222222"));
+        QCOMPARE(decoded.calls.size(), size_t(lines));
+        for (int line = 1; line <= lines; ++line) {
+            QCOMPARE(decoded.calls[size_t(line - 1)].line, line);
+            QCOMPARE(decoded.calls[size_t(line - 1)].id.number, sent[size_t(line - 1)]);
+        }
     }
 
     void decodesAWeakLine_data() {

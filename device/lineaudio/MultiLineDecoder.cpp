@@ -1,8 +1,37 @@
 #include "device/lineaudio/MultiLineDecoder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lineaudio {
+
+namespace {
+
+// Each line's samples out of the frames, a row of frameCount samples a line. With the lines
+// written out one after another in the loop's body, the compiler reads whole frames and shuffles
+// them apart in vector registers, where a line at a time reads one sample of every frame.
+template <int... Line>
+void splitFixedLines(std::integer_sequence<int, Line...>, const int16_t* __restrict frames,
+                     int frameCount, int16_t* __restrict rows) {
+    constexpr int Lines = sizeof...(Line);
+    for (int i = 0; i < frameCount; ++i)
+        ((rows[Line * frameCount + i] = frames[i * Lines + Line]), ...);
+}
+
+void splitLines(const int16_t* frames, int frameCount, int lines, int16_t* rows) {
+    switch (lines) {
+    case 2:
+        return splitFixedLines(std::make_integer_sequence<int, 2>(), frames, frameCount, rows);
+    case 4:
+        return splitFixedLines(std::make_integer_sequence<int, 4>(), frames, frameCount, rows);
+    default:
+        for (int i = 0; i < frameCount; ++i)
+            for (int line = 0; line < lines; ++line)
+                rows[line * frameCount + i] = frames[i * lines + line];
+    }
+}
+
+} // namespace
 
 MultiLineDecoder::MultiLineDecoder(int lines, CallSink onCall, LevelSink onLevels)
     : m_onLevels(std::move(onLevels)) {
@@ -37,15 +66,14 @@ void MultiLineDecoder::process(const int16_t* frames, int frameCount) {
 
 void MultiLineDecoder::processChunk(const int16_t* frames, int frameCount) {
     const int lineCount = lines();
+    // A device of one line delivers its samples as they are.
+    if (lineCount > 1) {
+        m_channels.resize(size_t(lineCount) * size_t(frameCount));
+        splitLines(frames, frameCount, lineCount, m_channels.data());
+    }
     for (int line = 0; line < lineCount; ++line) {
-        // A device of one line delivers its samples as they are.
-        const int16_t* samples = frames;
-        if (lineCount > 1) {
-            m_channel.resize(frameCount);
-            for (int i = 0; i < frameCount; ++i)
-                m_channel[i] = frames[i * lineCount + line];
-            samples = m_channel.data();
-        }
+        const int16_t* samples =
+            lineCount > 1 ? m_channels.data() + size_t(line) * size_t(frameCount) : frames;
         m_lines[line].meter.add(samples, frameCount);
         m_lines[line].decoder->process(samples, frameCount, m_position);
     }

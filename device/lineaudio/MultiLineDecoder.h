@@ -42,7 +42,8 @@ private:
     };
     std::vector<Line> m_lines;
     LevelSink m_onLevels;
-    std::vector<int16_t> m_channel;
+    // The chunk's samples, line after line.
+    std::vector<int16_t> m_channels;
     int64_t m_position = 0;
     int m_inWindow = 0;
 };

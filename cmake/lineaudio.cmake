@@ -17,15 +17,18 @@ target_link_libraries(callerid-decode PRIVATE callerid)
 add_executable(make-demo-recording tools/make-demo-recording/main.cpp)
 target_link_libraries(make-demo-recording PRIVATE callerid PkgConfig::SNDFILE)
 
-# The FSK receivers' front end and the split of a device's frames into its lines are written as
-# loops over a block for the compiler to vectorise; at -O2 GCC vectorises only loops that need no
-# scalar remainder, which a block of any length does.
+# The FSK receivers' front end, the split of a device's frames into its lines and the demo's
+# composing of its lines are written as loops over a block for the compiler to vectorise; at -O2
+# GCC vectorises only loops that need no scalar remainder, which a block of any length does.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/FskCorrelator.cpp
+    set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/FskCorrelator.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/MultiLineDecoder.cpp
-        PROPERTIES COMPILE_OPTIONS -fvect-cost-model=dynamic)
+        ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/RecordingComposer.cpp
+        APPEND PROPERTY COMPILE_OPTIONS -fvect-cost-model=dynamic)
 endif()
-# A recording's samples are converted to 16 bits in a loop the compiler vectorises only where it
-# may compute both sides of the clamp; no floating-point exception is ever looked at.
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/sndfile/SndfileRecording.cpp
-    PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
+# A recording's samples, and the demo's composed lines, are converted to 16 bits in a loop the
+# compiler vectorises only where it may compute both sides of the clamp; no floating-point
+# exception is ever looked at.
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/sndfile/SndfileRecording.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/RecordingComposer.cpp
+    APPEND PROPERTY COMPILE_OPTIONS -fno-trapping-math)

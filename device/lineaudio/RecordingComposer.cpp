@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace lineaudio {
 
@@ -45,6 +46,32 @@ __attribute__((target_clones("avx2", "default"))) void addUniformSums(float* pie
     }
 }
 
+// The lines' pieces, each count samples, rounded into interleaved frames. With the lines written
+// out one after another in the loop's body, the compiler rounds and shuffles whole frames together
+// in vector registers, where a line at a time writes one sample of every frame.
+template <int... Line>
+void interleaveFixed(std::integer_sequence<int, Line...>, const float* __restrict pieces,
+                     int64_t count, int16_t* __restrict frames) {
+    constexpr int Lines = sizeof...(Line);
+    for (int64_t n = 0; n < count; ++n)
+        ((frames[n * Lines + Line] = roundToSample(pieces[Line * count + n])), ...);
+}
+
+void interleave(const float* pieces, int64_t count, int lines, int16_t* frames) {
+    switch (lines) {
+    case 1:
+        return interleaveFixed(std::make_integer_sequence<int, 1>(), pieces, count, frames);
+    case 2:
+        return interleaveFixed(std::make_integer_sequence<int, 2>(), pieces, count, frames);
+    case 4:
+        return interleaveFixed(std::make_integer_sequence<int, 4>(), pieces, count, frames);
+    default:
+        for (int64_t n = 0; n < count; ++n)
+            for (int line = 0; line < lines; ++line)
+                frames[n * lines + line] = roundToSample(pieces[line * count + n]);
+    }
+}
+
 } // namespace
 
 void RecordingComposer::Noise::addTo(float* piece, int64_t count) {
@@ -62,9 +89,9 @@ int64_t RecordingComposer::compose(int16_t* frames, int64_t maxFrames) {
     const int64_t count =
         std::clamp<int64_t>(m_frames - m_position, 0, std::max<int64_t>(maxFrames, 0));
     const int64_t end = m_position + count;
-    m_piece.resize(size_t(count));
+    m_pieces.assign(size_t(count) * size_t(m_lines), 0.0F);
     for (int line = 1; line <= m_lines; ++line) {
-        std::fill(m_piece.begin(), m_piece.end(), 0.0F);
+        float* piece = m_pieces.data() + size_t(line - 1) * size_t(count);
         for (Burst& burst : m_bursts) {
             if (burst.line != line || burst.start >= end)
                 continue;
@@ -75,14 +102,13 @@ int64_t RecordingComposer::compose(int16_t* frames, int64_t maxFrames) {
             const int64_t from = std::max(burst.start, m_position);
             const int64_t to = std::min(burst.start + int64_t(burst.samples.size()), end);
             for (int64_t n = from; n < to; ++n)
-                m_piece[size_t(n - m_position)] += burst.samples[size_t(n - burst.start)];
+                piece[n - m_position] += burst.samples[size_t(n - burst.start)];
         }
         for (Noise& noise : m_noises)
             if (noise.line == line)
-                noise.addTo(m_piece.data(), count);
-        for (int64_t n = 0; n < count; ++n)
-            frames[n * m_lines + line - 1] = roundToSample(m_piece[size_t(n)]);
+                noise.addTo(piece, count);
     }
+    interleave(m_pieces.data(), count, m_lines, frames);
     m_position = end;
     std::erase_if(m_bursts, [&](const Burst& burst) {
         return !burst.make && burst.start + int64_t(burst.samples.size()) <= m_position;

@@ -60,9 +60,9 @@ private:
     int64_t m_position = 0;
     std::vector<Burst> m_bursts;
     std::vector<Noise> m_noises;
-    // One line's piece while it is summed; single precision is finer than a step of the 16-bit
-    // result.
-    std::vector<float> m_piece;
+    // The lines' pieces while they are summed, one after another; single precision is finer than
+    // a step of the 16-bit result.
+    std::vector<float> m_pieces;
 };
 
 } // namespace lineaudio

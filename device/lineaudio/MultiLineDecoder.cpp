@@ -1,7 +1,8 @@
 #include "device/lineaudio/MultiLineDecoder.h"
 
+#include "device/lineaudio/FrameLines.h"
+
 #include <algorithm>
-#include <utility>
 
 namespace lineaudio {
 
@@ -19,16 +20,12 @@ void splitFixedLines(std::integer_sequence<int, Line...>, const int16_t* __restr
 }
 
 void splitLines(const int16_t* frames, int frameCount, int lines, int16_t* rows) {
-    switch (lines) {
-    case 2:
-        return splitFixedLines(std::make_integer_sequence<int, 2>(), frames, frameCount, rows);
-    case 4:
-        return splitFixedLines(std::make_integer_sequence<int, 4>(), frames, frameCount, rows);
-    default:
-        for (int i = 0; i < frameCount; ++i)
-            for (int line = 0; line < lines; ++line)
-                rows[line * frameCount + i] = frames[i * lines + line];
-    }
+    if (withLinesWrittenOut(lines,
+                            [&](auto each) { splitFixedLines(each, frames, frameCount, rows); }))
+        return;
+    for (int i = 0; i < frameCount; ++i)
+        for (int line = 0; line < lines; ++line)
+            rows[line * frameCount + i] = frames[i * lines + line];
 }
 
 } // namespace

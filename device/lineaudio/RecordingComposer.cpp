@@ -1,12 +1,12 @@
 #include "device/lineaudio/RecordingComposer.h"
 
 #include "device/lineaudio/ClipStandard.h"
+#include "device/lineaudio/FrameLines.h"
 #include "device/lineaudio/SampleRounding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace lineaudio {
 
@@ -58,18 +58,12 @@ void interleaveFixed(std::integer_sequence<int, Line...>, const float* __restric
 }
 
 void interleave(const float* pieces, int64_t count, int lines, int16_t* frames) {
-    switch (lines) {
-    case 1:
-        return interleaveFixed(std::make_integer_sequence<int, 1>(), pieces, count, frames);
-    case 2:
-        return interleaveFixed(std::make_integer_sequence<int, 2>(), pieces, count, frames);
-    case 4:
-        return interleaveFixed(std::make_integer_sequence<int, 4>(), pieces, count, frames);
-    default:
-        for (int64_t n = 0; n < count; ++n)
-            for (int line = 0; line < lines; ++line)
-                frames[n * lines + line] = roundToSample(pieces[line * count + n]);
-    }
+    if (withLinesWrittenOut(lines,
+                            [&](auto each) { interleaveFixed(each, pieces, count, frames); }))
+        return;
+    for (int64_t n = 0; n < count; ++n)
+        for (int line = 0; line < lines; ++line)
+            frames[n * lines + line] = roundToSample(pieces[line * count + n]);
 }
 
 } // namespace

@@ -33,17 +33,16 @@ TonePlayer::TonePlayer(std::function<Clock::time_point()> now, OpenDevice openDe
 void TonePlayer::prepare() {
     if (m_device || m_preparing)
         return;
-    m_preparedAt = m_now();
-    if (!mayTry(m_preparedAt))
+    const Clock::time_point now = m_now();
+    if (!mayTry(now))
         return;
-    m_prepareTried = false;
-    m_preparing = std::make_unique<SideThread>([this] {
+    m_preparing = std::make_unique<SideThread>([this, now] {
         // Nothing may leave the thread: what else fails counts as no device.
         try {
-            m_device = attemptOpen();
+            attemptOpen(now);
         } catch (const std::exception&) {
+            m_failedAt = now;
         }
-        m_prepareTried = true;
     });
 }
 
@@ -56,36 +55,30 @@ void TonePlayer::play(int frequencyHz, int durationMs) {
 }
 
 bool TonePlayer::open() {
-    takePrepared();
+    // Without a thread to spare nothing was tried there: the tone tries itself.
+    if (m_preparing) {
+        m_preparing->wait();
+        m_preparing.reset();
+    }
     if (m_device)
         return true;
     const Clock::time_point now = m_now();
     if (!mayTry(now))
         return false;
-    m_device = attemptOpen();
-    m_failedAt = m_device ? std::nullopt : std::optional(now);
+    attemptOpen(now);
     return bool(m_device);
-}
-
-void TonePlayer::takePrepared() {
-    if (!m_preparing)
-        return;
-    m_preparing->wait();
-    m_preparing.reset();
-    // Without a thread to spare nothing was tried: the tone tries itself.
-    if (m_prepareTried)
-        m_failedAt = m_device ? std::nullopt : std::optional(m_preparedAt);
 }
 
 bool TonePlayer::mayTry(Clock::time_point now) const {
     return !m_failedAt || now - *m_failedAt >= RetryAfter;
 }
 
-std::unique_ptr<ToneModule::Device> TonePlayer::attemptOpen() const {
+void TonePlayer::attemptOpen(Clock::time_point now) {
     try {
-        return m_openDevice();
+        m_device = m_openDevice();
     } catch (const EControlError&) {
         // Silent, as without a sound device.
-        return nullptr;
+        m_device = nullptr;
     }
+    m_failedAt = m_device ? std::nullopt : std::optional(now);
 }

@@ -38,18 +38,15 @@ public:
 private:
     bool open();
     bool mayTry(Clock::time_point now) const;
-    // One attempt: null where it failed.
-    std::unique_ptr<ToneModule::Device> attemptOpen() const;
-    void takePrepared();
+    // One attempt, made at now: the device, or the time it failed.
+    void attemptOpen(Clock::time_point now);
 
     std::function<Clock::time_point()> m_now;
     OpenDevice m_openDevice;
     std::unique_ptr<ToneModule::Device> m_device;
     // When the last attempt to open the device failed.
     std::optional<Clock::time_point> m_failedAt;
-    // While prepare()'s thread runs it alone touches m_device and m_prepareTried.
-    Clock::time_point m_preparedAt;
-    bool m_prepareTried = false;
-    // Last: it is waited for before the rest goes.
+    // While prepare()'s thread runs it alone touches m_device and m_failedAt. Last: it is
+    // waited for before the rest goes.
     std::unique_ptr<SideThread> m_preparing;
 };

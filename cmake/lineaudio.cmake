@@ -17,15 +17,15 @@ target_link_libraries(callerid-decode PRIVATE callerid)
 add_executable(make-demo-recording tools/make-demo-recording/main.cpp)
 target_link_libraries(make-demo-recording PRIVATE callerid PkgConfig::SNDFILE)
 
-# The FSK receivers' front end, the split of a device's frames into its lines and the demo's
-# composing of its lines are written as loops over a block for the compiler to vectorise; at -O2
-# GCC vectorises only loops that need no scalar remainder, which a block of any length does.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/FskCorrelator.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/MultiLineDecoder.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/RecordingComposer.cpp
-        APPEND PROPERTY COMPILE_OPTIONS -fvect-cost-model=dynamic)
-endif()
+# The decoder, the demo's composing and the recordings' conversions are written as loops over a
+# block and over a character's readings for the compiler to vectorise and unroll, as -O3 does: the
+# default build (with debugging information, -O2) builds them as a Release build does, so that the
+# program it runs decodes as the installed one. At -O2 GCC leaves loops such as the bit clock's
+# timing search scalar and vectorises only loops that need no scalar remainder.
+file(GLOB_RECURSE CALLERID_LINEAUDIO_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/device/lineaudio/*.cpp)
+set_property(SOURCE ${CALLERID_LINEAUDIO_SOURCES}
+    APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O3>)
 # A recording's samples, and the demo's composed lines, are converted to 16 bits in a loop the
 # compiler vectorises only where it may compute both sides of the clamp; no floating-point
 # exception is ever looked at.
